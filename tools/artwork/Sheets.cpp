@@ -40,9 +40,11 @@ namespace
     constexpr float restingNeedle = 1.0f; // the needle's value before any audio
     constexpr float silentMeter = 0.0f;
 
+    // Each control paints with a fresh context: full opacity, whatever was drawn before it.
     void drawFrame (juce::Graphics& g, const Picture& picture, int frame, juce::Rectangle<int> destination)
     {
         auto source = picture.spec.frameArea (frame);
+        g.setOpacity (1.0f);
         g.drawImage (picture.image, destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
     }
 
@@ -65,6 +67,24 @@ namespace
         arrow.lineTo (arrowZone.getRight() - 3.0f, arrowZone.getCentreY() - 2.0f);
         g.setColour (juce::Colours::white.withAlpha (0.9f));
         g.strokePath (arrow, juce::PathStrokeType (2.0f));
+    }
+
+    // One meter as the window draws it: the panel, the clip LED fitted into (2, 50, w, h) when lit,
+    // the VU frame on top.
+    juce::Image composeMeter (const PictureSet& pictures, int frame, bool clipping)
+    {
+        auto bounds = design::meterLeft;
+        juce::Image meter (juce::Image::RGB, bounds.getWidth(), bounds.getHeight(), true);
+        juce::Graphics g (meter);
+        g.drawImageAt (findPicture (pictures, strips::background.fileName).image, -bounds.getX(), -bounds.getY());
+
+        if (clipping)
+            g.drawImage (findPicture (pictures, strips::clipLed.fileName).image,
+                         juce::Rectangle<float> (2.0f, 50.0f, (float) bounds.getWidth(), (float) bounds.getHeight()),
+                         juce::RectanglePlacement::centred);
+
+        drawFrame (g, findPicture (pictures, strips::vu.fileName), frame, meter.getBounds());
+        return meter;
     }
 
     //==============================================================================
@@ -97,6 +117,7 @@ namespace
 
             g.setColour (juce::Colours::black.withAlpha (0.35f));
             g.fillRect (x - 2, y - 2, w + 4, h + 4);
+            g.setOpacity (1.0f);
             g.drawImage (image, x, y, w, h, source.getX(), source.getY(), source.getWidth(), source.getHeight());
 
             g.setColour (palette::legendDim);
@@ -201,6 +222,13 @@ namespace
         placeFrames (sheet, vu, sampleFrames (strips::vu.frames, strips::vu.frames - 1, 10), 1.0f);
         const auto& led = findPicture (pictures, strips::clipLed.fileName);
         sheet.place (led.image, whole (led), 16.0f, led.fileName);
+
+        sheet.heading ("A meter as the window draws it: silent, half way, clipping");
+        for (auto [frame, clipping] : { std::pair { 0, false }, std::pair { 13, false }, std::pair { 26, true } })
+        {
+            auto meter = composeMeter (pictures, frame, clipping);
+            sheet.place (meter, meter.getBounds(), 1.0f, "VU " + juce::String (frame) + (clipping ? ", LED lit" : ""));
+        }
         sheet.newRow();
         juce::ignoreUnused (width);
     }
