@@ -137,7 +137,7 @@ void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     g.setColour (juce::Colour (30, 28, 24));
     g.drawLine ({ a, b }, radius * 0.32f);
     g.setColour (juce::Colours::white.withAlpha (0.2f));
-    g.drawLine (juce::Line<float> (a, b).withShortenedStart (1.0f).withShortenedEnd (1.0f).toFloat(), 0.6f);
+    g.drawLine (juce::Line<float> (a, b).withShortenedStart (1.0f).withShortenedEnd (1.0f), 0.6f);
 }
 
 //==============================================================================

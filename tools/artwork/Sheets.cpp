@@ -165,7 +165,7 @@ namespace
             sheet.place (picture.image, picture.spec.frameArea (frame), scale, frame == frames.getFirst() ? picture.fileName + " " + juce::String (frame) : juce::String (frame));
     }
 
-    void paintSheet (juce::Graphics& g, const PictureSet& pictures, int width, SheetLayout& sheet)
+    void paintSheet (juce::Graphics& g, const PictureSet& pictures, SheetLayout& sheet)
     {
         g.fillAll (juce::Colour (34, 32, 28));
         auto whole = [] (const Picture& p)
@@ -230,7 +230,6 @@ namespace
             sheet.place (meter, meter.getBounds(), 1.0f, "VU " + juce::String (frame) + (clipping ? ", LED lit" : ""));
         }
         sheet.newRow();
-        juce::ignoreUnused (width);
     }
 } // namespace
 
@@ -293,7 +292,7 @@ juce::Image composeContactSheet (const PictureSet& pictures)
     {
         juce::Graphics g (scratch);
         SheetLayout sheet (g, width);
-        paintSheet (g, pictures, width, sheet);
+        paintSheet (g, pictures, sheet);
         height = sheet.bottom();
     }
     return scratch.getClippedImage ({ 0, 0, width, height }).createCopy();
