@@ -1,0 +1,5 @@
+# Warnings for the project's own code (JUCE's module code is compiled without them).
+add_library (korvalune_warnings INTERFACE)
+target_compile_options (korvalune_warnings INTERFACE
+    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
+    -Wunused -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wno-missing-field-initializers)
