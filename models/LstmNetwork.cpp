@@ -1,23 +1,30 @@
 #include "LstmNetwork.h"
 
-bool hasEightWideStep() noexcept
+int stepWidth() noexcept
 {
-    static const bool available = []
+    // __builtin_cpu_supports also checks that the system saves the wide registers.
+    static const int width = []
     {
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0; // also checks that the system saves the wide registers
+
+        if (__builtin_cpu_supports ("avx512f"))
+            return 16;
+
+        return __builtin_cpu_supports ("avx") ? 8 : 4;
     }();
 
-    return available;
+    return width;
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 {
-    if (hasEightWideStep())
-        forwardEightWide (inputFrame);
-    else
-        forwardFourWide (inputFrame);
+    switch (stepWidth())
+    {
+        case 16: forwardSixteenWide (inputFrame); break;
+        case 8: forwardEightWide (inputFrame); break;
+        default: forwardFourWide (inputFrame); break;
+    }
 }
 
 template <int numInputs>

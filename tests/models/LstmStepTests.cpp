@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 using namespace testNetworks;
@@ -94,7 +95,7 @@ TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
 // approximations (errors up to 1.4e-5) stay well inside it.
 TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
 {
-    constexpr double tolerance = 2.0e-4;
+    constexpr double tolerance = 1.0e-4;
     constexpr int numBlocks = 64; // 4096 samples
     const ControlSchedule schedule;
 
@@ -144,37 +145,55 @@ TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
     });
 }
 
-TEST (LstmStep, EightWideStepMatchesFourWideBitForBit)
+// Every wider step the processor has against the four-wide one, over ordinary weights and large
+// ones that drive the activations into their limits, with occasional huge inputs.
+TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
 {
-    if (! hasEightWideStep())
-        GTEST_SKIP() << "no AVX on this processor";
-
-    forEachInputCount ([] (auto inputCount)
+    const struct
     {
-        constexpr int n = decltype (inputCount)::value;
+        int width;
+        const char* instructionSet;
+    } widths[] = { { 8, "AVX" }, { 16, "AVX-512F" } };
 
-        // Ordinary weights, and large ones that drive the activations into their limits.
-        for (const float scale : { 0.4f, 60.0f })
+    for (const auto& wide : widths)
+    {
+        if (stepWidth() < wide.width)
         {
-            SCOPED_TRACE (testing::Message() << n << " inputs, scale " << scale);
-
-            auto four = randomLayer<n> (n, scale);
-            auto eight = std::make_unique<LstmLayer<n>> (*four);
-            Noise noise (3);
-
-            for (int step = 0; step < 2000; ++step)
-            {
-                alignas (16) float frame[4];
-
-                for (auto& lane : frame)
-                    lane = noise.next (step % 100 == 0 ? 1.0e6f : 1.0f);
-
-                four->forwardFourWide (frame);
-                eight->forwardEightWide (frame);
-                ASSERT_TRUE (sameBits (*four, *eight)) << "step " << step;
-            }
+            std::printf ("  %d-wide step not checked: no %s on this processor\n", wide.width, wide.instructionSet);
+            continue;
         }
-    });
+
+        forEachInputCount ([&] (auto inputCount)
+        {
+            constexpr int n = decltype (inputCount)::value;
+
+            for (const float scale : { 0.4f, 60.0f })
+            {
+                SCOPED_TRACE (testing::Message() << wide.width << " wide, " << n << " inputs, scale " << scale);
+
+                auto four = randomLayer<n> (n, scale);
+                auto other = std::make_unique<LstmLayer<n>> (*four);
+                Noise noise (3);
+
+                for (int step = 0; step < 2000; ++step)
+                {
+                    alignas (16) float frame[4];
+
+                    for (auto& lane : frame)
+                        lane = noise.next (step % 100 == 0 ? 1.0e6f : 1.0f);
+
+                    four->forwardFourWide (frame);
+
+                    if (wide.width == 8)
+                        other->forwardEightWide (frame);
+                    else
+                        other->forwardSixteenWide (frame);
+
+                    ASSERT_TRUE (sameBits (*four, *other)) << "step " << step;
+                }
+            }
+        });
+    }
 }
 
 TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)

@@ -100,7 +100,7 @@ namespace
     // The number of the network holding weights (0: none).
     int loadedNetwork (const NeuralModel& model)
     {
-        const bool loaded[] = { ! allZero (model.network1), ! allZero (model.network2), ! allZero (model.network3) };
+        const bool loaded[] = { ! isZeroNetwork (model.network1), ! isZeroNetwork (model.network2), ! isZeroNetwork (model.network3) };
         int found = 0;
 
         for (int i = 0; i < 3; ++i)
@@ -227,7 +227,7 @@ TEST (ModelLoader, IgnoresOtherModelDataMembers)
     text["model_data"].erase ("unit_type");
     text["model_data"].erase ("model");
 
-    EXPECT_TRUE (sameBits (loadedModel (text)->network1, plain->network1));
+    EXPECT_TRUE (sameNetwork (loadedModel (text)->network1, plain->network1));
 }
 
 TEST (ModelLoader, MemberOrderSpacingAndNumberFormDoNotChangeTheWeights)
@@ -241,7 +241,7 @@ TEST (ModelLoader, MemberOrderSpacingAndNumberFormDoNotChangeTheWeights)
 
     NeuralModel model;
     model.loadFromJson (toBlock (rewritten));
-    EXPECT_TRUE (sameBits (model.network2, loadedModel (text)->network2));
+    EXPECT_TRUE (sameNetwork (model.network2, loadedModel (text)->network2));
 }
 
 TEST (ModelLoader, IgnoresTheExcessOfLargerTensors)
@@ -264,7 +264,7 @@ TEST (ModelLoader, IgnoresTheExcessOfLargerTensors)
         }
     }
 
-    EXPECT_TRUE (sameBits (loadedModel (larger)->network2, loadedModel (text)->network2));
+    EXPECT_TRUE (sameNetwork (loadedModel (larger)->network2, loadedModel (text)->network2));
 }
 
 TEST (ModelLoader, ReportsEachFaultWithItsKindAndTheNameInvolved)

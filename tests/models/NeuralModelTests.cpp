@@ -73,9 +73,9 @@ TEST (NeuralModel, StartsWithInputSizeOneAndEverythingZero)
     EXPECT_EQ (model->lastConditioningValue, 0.0f);
     EXPECT_EQ (model->conditioningStep, 0.0f);
     EXPECT_FALSE (model->conditioningRamp);
-    EXPECT_TRUE (allZero (model->network1));
-    EXPECT_TRUE (allZero (model->network2));
-    EXPECT_TRUE (allZero (model->network3));
+    EXPECT_TRUE (isZeroNetwork (model->network1));
+    EXPECT_TRUE (isZeroNetwork (model->network2));
+    EXPECT_TRUE (isZeroNetwork (model->network3));
 }
 
 TEST (NeuralModel, UnloadedSlotPassesEverySampleThrough)
@@ -164,7 +164,7 @@ TEST (NeuralModel, ConditioningValueRampsOverTheBlockFromTheLastValue)
         last = block.value;
     }
 
-    EXPECT_TRUE (sameBits (model->network2, twin->network2));
+    EXPECT_TRUE (sameNetwork (model->network2, twin->network2));
     EXPECT_EQ (model->lastConditioningValue, 0.9f);
 }
 
@@ -282,7 +282,7 @@ TEST (NeuralModel, ResetClearsTheStateOfTheNetworkItsInputSizeRuns)
 
             if (! cleared)
             {
-                EXPECT_TRUE (sameBits (now, then));
+                EXPECT_TRUE (sameNetwork (now, then));
             }
         };
 
@@ -311,7 +311,7 @@ TEST (NeuralModel, LoadingLeavesStatesAndTheOtherNetworks)
     const auto other = makeModelText (2, 43);
     model->loadFromJson (toBlock (other));
 
-    EXPECT_TRUE (sameBits (model->network1, before->network1));
+    EXPECT_TRUE (sameNetwork (model->network1, before->network1));
     EXPECT_TRUE (sameBits (model->network2.lstm.hiddenState, before->network2.lstm.hiddenState));
     EXPECT_TRUE (sameBits (model->network2.lstm.cellState, before->network2.lstm.cellState));
     EXPECT_TRUE (sameBits (model->network2.lstm.recurrentWeights, loadedModel (other)->network2.lstm.recurrentWeights));

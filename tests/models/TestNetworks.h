@@ -45,6 +45,7 @@ namespace testNetworks
     /** A signal of audio level: a sine with noise, numSamples long. */
     std::vector<float> testSignal (int numSamples, std::uint32_t seed);
 
+    /** Byte equality, for arrays and for structs without padding. */
     template <typename T>
     bool sameBits (const T& a, const T& b)
     {
@@ -56,6 +57,26 @@ namespace testNetworks
     {
         static const T zero {};
         return sameBits (value, zero);
+    }
+
+    // A layer is arrays of multiples of 32 bytes and a dense layer a 16-byte array and one of 160
+    // bytes: neither has padding. A network pads behind its input frame, so it is compared by field.
+    constexpr size_t layerFloats (int n) { return size_t (40 + 4 * n * 40 + 40 + 4 * 40 + 4 * 40 * 40 + 4 * 40 + 4 * 40 + 40); }
+    static_assert (sizeof (LstmLayer<1>) == sizeof (float) * layerFloats (1));
+    static_assert (sizeof (LstmLayer<2>) == sizeof (float) * layerFloats (2));
+    static_assert (sizeof (LstmLayer<3>) == sizeof (float) * layerFloats (3));
+    static_assert (sizeof (DenseLayer) == sizeof (float) * (4 + 40));
+
+    template <int n>
+    bool sameNetwork (const LstmNetwork<n>& a, const LstmNetwork<n>& b)
+    {
+        return sameBits (a.inputFrame, b.inputFrame) && sameBits (a.lstm, b.lstm) && sameBits (a.dense, b.dense);
+    }
+
+    template <int n>
+    bool isZeroNetwork (const LstmNetwork<n>& network)
+    {
+        return allZero (network.inputFrame) && allZero (network.lstm) && allZero (network.dense);
     }
 
     //==============================================================================
