@@ -21,9 +21,15 @@ void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 {
     switch (stepWidth())
     {
-        case 16: forwardSixteenWide (inputFrame); break;
-        case 8: forwardEightWide (inputFrame); break;
-        default: forwardFourWide (inputFrame); break;
+        case 16:
+            forwardSixteenWide (inputFrame);
+            break;
+        case 8:
+            forwardEightWide (inputFrame);
+            break;
+        default:
+            forwardFourWide (inputFrame);
+            break;
     }
 }
 

@@ -10,59 +10,59 @@ using namespace testNetworks;
 
 namespace
 {
-    template <int numInputs>
-    std::unique_ptr<LstmLayer<numInputs>> randomLayer (std::uint32_t seed, float scale)
+template <int numInputs>
+std::unique_ptr<LstmLayer<numInputs>> randomLayer (std::uint32_t seed, float scale)
+{
+    Noise noise (seed);
+    auto layer = std::make_unique<LstmLayer<numInputs>>();
+
+    auto fill = [&] (float* values, size_t count)
     {
-        Noise noise (seed);
-        auto layer = std::make_unique<LstmLayer<numInputs>>();
-
-        auto fill = [&] (float* values, size_t count)
-        {
-            for (size_t i = 0; i < count; ++i)
-                values[i] = noise.next (scale);
-        };
-
-        fill (&layer->inputWeights[0][0][0], sizeof (layer->inputWeights) / sizeof (float));
-        fill (&layer->recurrentWeights[0][0][0], sizeof (layer->recurrentWeights) / sizeof (float));
-        fill (&layer->gateBias[0][0], sizeof (layer->gateBias) / sizeof (float));
-
-        for (int gate = 0; gate < lstmShape::numGates; ++gate)
-            std::copy_n (layer->inputWeights[gate][0], numUnits, layer->firstInputWeights[gate]);
-
-        return layer;
-    }
-
-    // Runs f<1>, f<2>, f<3>.
-    template <typename F>
-    void forEachInputCount (F&& f)
-    {
-        f (std::integral_constant<int, 1>());
-        f (std::integral_constant<int, 2>());
-        f (std::integral_constant<int, 3>());
-    }
-
-    // The control values of the blocks (one pair a block), and the second network input they give
-    // per sample: for two inputs the ramp from the last value, for three inputs the values held.
-    struct ControlSchedule
-    {
-        static constexpr int blockSize = 64;
-
-        float value1 (int block) const { return 0.5f * (float) std::sin (0.7 * block); }
-        float value2 (int block) const { return (float) (block % 3) * 0.25f; }
-
-        float rampedValue (int block, int i) const
-        {
-            const auto last = block == 0 ? 0.0f : value1 (block - 1);
-            const auto v = value1 (block);
-            return v == last ? v : ((float) (i + 1) * ((v - last) / (float) blockSize)) + last;
-        }
+        for (size_t i = 0; i < count; ++i)
+            values[i] = noise.next (scale);
     };
+
+    fill (&layer->inputWeights[0][0][0], sizeof (layer->inputWeights) / sizeof (float));
+    fill (&layer->recurrentWeights[0][0][0], sizeof (layer->recurrentWeights) / sizeof (float));
+    fill (&layer->gateBias[0][0], sizeof (layer->gateBias) / sizeof (float));
+
+    for (int gate = 0; gate < lstmShape::numGates; ++gate)
+        std::copy_n (layer->inputWeights[gate][0], numUnits, layer->firstInputWeights[gate]);
+
+    return layer;
 }
+
+// Runs f<1>, f<2>, f<3>.
+template <typename F>
+void forEachInputCount (F&& f)
+{
+    f (std::integral_constant<int, 1>());
+    f (std::integral_constant<int, 2>());
+    f (std::integral_constant<int, 3>());
+}
+
+// The control values of the blocks (one pair a block), and the second network input they give
+// per sample: for two inputs the ramp from the last value, for three inputs the values held.
+struct ControlSchedule
+{
+    static constexpr int blockSize = 64;
+
+    float value1 (int block) const { return 0.5f * (float) std::sin (0.7 * block); }
+    float value2 (int block) const { return (float) (block % 3) * 0.25f; }
+
+    float rampedValue (int block, int i) const
+    {
+        const auto last = block == 0 ? 0.0f : value1 (block - 1);
+        const auto v = value1 (block);
+        return v == last ? v : ((float) (i + 1) * ((v - last) / (float) blockSize)) + last;
+    }
+};
+} // namespace
 
 TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
 {
     forEachInputCount ([] (auto inputCount)
-    {
+                       {
         constexpr int n = decltype (inputCount)::value;
         SCOPED_TRACE (n);
 
@@ -85,8 +85,7 @@ TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
                 ASSERT_EQ (network.lstm.cellState[u], 0.0f);
                 ASSERT_EQ (network.lstm.hiddenState[u], 0.0f);
             }
-        }
-    });
+        } });
 }
 
 // Loads random networks through the model text and runs them through the slot's block operations
@@ -100,7 +99,7 @@ TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
     const ControlSchedule schedule;
 
     forEachInputCount ([&] (auto inputCount)
-    {
+                       {
         constexpr int n = decltype (inputCount)::value;
         SCOPED_TRACE (n);
 
@@ -141,8 +140,7 @@ TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
         }
 
         EXPECT_LE (worst, tolerance);
-        EXPECT_GT (largest, 0.05) << "the network should change its input noticeably";
-    });
+        EXPECT_GT (largest, 0.05) << "the network should change its input noticeably"; });
 }
 
 // Every wider step the processor has against the four-wide one, over ordinary weights and large
@@ -164,7 +162,7 @@ TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
         }
 
         forEachInputCount ([&] (auto inputCount)
-        {
+                           {
             constexpr int n = decltype (inputCount)::value;
 
             for (const float scale : { 0.4f, 60.0f })
@@ -191,15 +189,14 @@ TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
 
                     ASSERT_TRUE (sameBits (*four, *other)) << "step " << step;
                 }
-            }
-        });
+            } });
     }
 }
 
 TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
 {
     forEachInputCount ([] (auto inputCount)
-    {
+                       {
         constexpr int n = decltype (inputCount)::value;
 
         if constexpr (n < lstmShape::frameSize)
@@ -225,8 +222,7 @@ TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
                 ASSERT_TRUE (sameBits (clean->hiddenState, dirty->hiddenState));
                 ASSERT_TRUE (sameBits (clean->cellState, dirty->cellState));
             }
-        }
-    });
+        } });
 }
 
 TEST (DenseLayer, SumsFourLanesThenReducesInItsOrder)
