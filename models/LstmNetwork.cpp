@@ -1,25 +1,32 @@
 #include "LstmNetwork.h"
 
-int stepWidth() noexcept
+namespace
+{
+int widestStep() noexcept
 {
     // __builtin_cpu_supports also checks that the system saves the wide registers.
-    static const int width = []
-    {
-        __builtin_cpu_init();
+    __builtin_cpu_init();
 
-        if (__builtin_cpu_supports ("avx512f"))
-            return 16;
+    if (__builtin_cpu_supports ("avx512f"))
+        return 16;
 
-        return __builtin_cpu_supports ("avx") ? 8 : 4;
-    }();
+    return __builtin_cpu_supports ("avx") ? 8 : 4;
+}
 
-    return width;
+// Decided while the library loads, so the audio thread only reads it (a step run before that
+// would take the four-wide path).
+const int chosenWidth = widestStep();
+} // namespace
+
+int stepWidth() noexcept
+{
+    return chosenWidth;
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 {
-    switch (stepWidth())
+    switch (chosenWidth)
     {
         case 16:
             forwardSixteenWide (inputFrame);
