@@ -20,7 +20,7 @@ constexpr int numUnits = 40;
 constexpr int numRows = 4 * numUnits; // gate blocks input, forget, candidate, output
 constexpr int blockSize = 512;
 
-// Weights in [-0.3, 0.3): about the size a trained network of this shape has.
+// Weights in [-0.3, 0.3). The step has no branch on data, so their values do not change its time.
 nlohmann::json randomModelText()
 {
     std::mt19937 engine (2024);
@@ -129,7 +129,7 @@ void reportPerSample (benchmark::State& state)
 //==============================================================================
 void slotBlock (benchmark::State& state)
 {
-    const auto text = nlohmann::json (randomModelText()).dump();
+    const auto text = randomModelText().dump();
     auto model = std::make_unique<NeuralModel>();
     model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
     auto block = testBlock();
@@ -155,7 +155,7 @@ void stepBlock (benchmark::State& state)
         return;
     }
 
-    const auto text = nlohmann::json (randomModelText()).dump();
+    const auto text = randomModelText().dump();
     auto model = std::make_unique<NeuralModel>();
     model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
     auto& network = model->network1;
@@ -202,12 +202,16 @@ void scalarBlock (benchmark::State& state)
 }
 } // namespace
 
+double fastest (const std::vector<double>& runs)
+{
+    return *std::min_element (runs.begin(), runs.end());
+}
+
 // Repeated, with the fastest run next to the median: on a shared machine the fastest is the one
 // least disturbed by other work.
 void repeated (benchmark::internal::Benchmark* b)
 {
-    b->Repetitions (7)->ReportAggregatesOnly (true)->ComputeStatistics ("min", [] (const std::vector<double>& runs)
-                                                                        { return *std::min_element (runs.begin(), runs.end()); });
+    b->Repetitions (7)->ReportAggregatesOnly (true)->ComputeStatistics ("min", fastest);
 }
 
 BENCHMARK (slotBlock)->Name ("NeuralModel/OneInputBlock")->Apply (repeated);

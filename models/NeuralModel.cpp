@@ -91,8 +91,12 @@ void NeuralModel::reset() noexcept
 
 void NeuralModel::process (const float* in, float* out, int numSamples) noexcept
 {
-    runBlock (network1, in, out, numSamples, [this] (int, float x)
-              { std::fill (std::begin (network1.inputFrame), std::end (network1.inputFrame), x); });
+    auto setInputs = [this] (int, float x)
+    {
+        std::fill (std::begin (network1.inputFrame), std::end (network1.inputFrame), x);
+    };
+
+    runBlock (network1, in, out, numSamples, setInputs);
 }
 
 void NeuralModel::process (const float* in, float conditioningValue, float* out, int numSamples) noexcept
@@ -104,26 +108,31 @@ void NeuralModel::process (const float* in, float conditioningValue, float* out,
         conditioningStep = (conditioningValue - last) / (float) numSamples;
 
     // The first sample already moves one step; the last reaches the new value up to rounding.
-    runBlock (network2, in, out, numSamples, [&] (int i, float x)
-              {
+    auto setInputs = [&] (int i, float x)
+    {
         const auto r = conditioningRamp ? ((float) (i + 1) * conditioningStep) + last
                                         : conditioningValue;
         inputs2[0] = x;
         inputs2[1] = r;
         network2.inputFrame[0] = x;
-        network2.inputFrame[1] = r; });
+        network2.inputFrame[1] = r;
+    };
 
+    runBlock (network2, in, out, numSamples, setInputs);
     lastConditioningValue = conditioningValue;
 }
 
 void NeuralModel::process (const float* in, float value1, float value2, float* out, int numSamples) noexcept
 {
-    runBlock (network3, in, out, numSamples, [&] (int, float x)
-              {
+    auto setInputs = [&] (int, float x)
+    {
         inputs3[0] = x;
         inputs3[1] = value1;
         inputs3[2] = value2;
         network3.inputFrame[0] = x;
         network3.inputFrame[1] = value1;
-        network3.inputFrame[2] = value2; });
+        network3.inputFrame[2] = value2;
+    };
+
+    runBlock (network3, in, out, numSamples, setInputs);
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace
@@ -67,16 +68,18 @@ const Approximation approximations[] = {
 };
 
 // Every stride-th float from 0 up to limit, and the last thousand floats below it.
-template <typename Check>
-void forFloatsUpTo (float limit, std::uint32_t stride, Check&& check)
+std::vector<float> floatsUpTo (float limit, std::uint32_t stride)
 {
+    std::vector<float> values;
     const auto top = bitsOf (limit);
 
     for (std::uint32_t bits = 0; bits < top; bits += stride)
-        check (fromBits (bits));
+        values.push_back (fromBits (bits));
 
     for (std::uint32_t bits = top - 1000; bits <= top; ++bits)
-        check (fromBits (bits));
+        values.push_back (fromBits (bits));
+
+    return values;
 }
 } // namespace
 
@@ -110,8 +113,8 @@ TEST (FastActivations, ExactValuesAtKnownPoints)
 
 TEST (FastActivations, TanhIsExactlyOdd)
 {
-    forFloatsUpTo (tanhLimit * 2.0f, 4099, [] (float z)
-                   { ASSERT_EQ (bitsOf (fastTanh (-z)), bitsOf (-fastTanh (z))) << z; });
+    for (const auto z : floatsUpTo (tanhLimit * 2.0f, 4099))
+        ASSERT_EQ (bitsOf (fastTanh (-z)), bitsOf (-fastTanh (z))) << z;
 }
 
 TEST (FastActivations, StayWithinTheirBoundsOfTheExactFunctions)
@@ -143,11 +146,12 @@ TEST (FastActivations, MatchTheirTranscriptionBitForBitUpToTheLimit)
 {
     for (const auto& a : approximations)
     {
-        forFloatsUpTo (a.limit, 7919, [&] (float z)
-                       {
+        for (const auto z : floatsUpTo (a.limit, 7919))
+        {
             ASSERT_EQ (bitsOf (a.fast (z)), bitsOf (a.transcription (z, hardwareRsqrt))) << a.name << " at " << z;
             ASSERT_EQ (bitsOf (a.fast (-z)), bitsOf (a.transcription (-z, hardwareRsqrt))) << a.name << " at " << -z;
-            ASSERT_NEAR (a.fast (z), a.transcription (z, exactRsqrt), 3.6e-7) << a.name << " at " << z; });
+            ASSERT_NEAR (a.fast (z), a.transcription (z, exactRsqrt), 3.6e-7) << a.name << " at " << z;
+        }
     }
 }
 

@@ -32,15 +32,6 @@ std::unique_ptr<LstmLayer<numInputs>> randomLayer (std::uint32_t seed, float sca
     return layer;
 }
 
-// Runs f<1>, f<2>, f<3>.
-template <typename F>
-void forEachInputCount (F&& f)
-{
-    f (std::integral_constant<int, 1>());
-    f (std::integral_constant<int, 2>());
-    f (std::integral_constant<int, 3>());
-}
-
 // The control values of the blocks (one pair a block), and the second network input they give
 // per sample: for two inputs the ramp from the last value, for three inputs the values held.
 struct ControlSchedule
@@ -59,99 +50,107 @@ struct ControlSchedule
 };
 } // namespace
 
-TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
+// The step tests run once for each input count.
+template <typename InputCount>
+class LstmStep : public testing::Test
 {
-    forEachInputCount ([] (auto inputCount)
-                       {
-        constexpr int n = decltype (inputCount)::value;
-        SCOPED_TRACE (n);
+public:
+    static constexpr int numInputs = InputCount::value;
+};
 
-        LstmNetwork<n> network;
-        Noise noise (n);
+using InputCounts = testing::Types<std::integral_constant<int, 1>, std::integral_constant<int, 2>, std::integral_constant<int, 3>>;
+TYPED_TEST_SUITE (LstmStep, InputCounts);
 
-        for (int step = 0; step < 8; ++step)
+TYPED_TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
+{
+    LstmNetwork<TestFixture::numInputs> network;
+    Noise noise (1);
+
+    for (int step = 0; step < 8; ++step)
+    {
+        for (auto& lane : network.inputFrame)
+            lane = noise.next (2.0f);
+
+        ASSERT_EQ (network.step(), 0.0f);
+
+        for (int u = 0; u < numUnits; ++u)
         {
-            for (auto& lane : network.inputFrame)
-                lane = noise.next (2.0f);
-
-            ASSERT_EQ (network.step(), 0.0f);
-
-            for (int u = 0; u < numUnits; ++u)
-            {
-                ASSERT_EQ (network.lstm.gateValues[lstmShape::forgetGate][u], 0.5f);
-                ASSERT_EQ (network.lstm.gateValues[lstmShape::inputGate][u], 0.5f);
-                ASSERT_EQ (network.lstm.gateValues[lstmShape::outputGate][u], 0.5f);
-                ASSERT_EQ (network.lstm.gateValues[lstmShape::candidateGate][u], 0.0f);
-                ASSERT_EQ (network.lstm.cellState[u], 0.0f);
-                ASSERT_EQ (network.lstm.hiddenState[u], 0.0f);
-            }
-        } });
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::forgetGate][u], 0.5f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::inputGate][u], 0.5f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::outputGate][u], 0.5f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::candidateGate][u], 0.0f);
+            ASSERT_EQ (network.lstm.cellState[u], 0.0f);
+            ASSERT_EQ (network.lstm.hiddenState[u], 0.0f);
+        }
+    }
 }
 
-// Loads random networks through the model text and runs them through the slot's block operations
+// Loads a random network through the model text and runs it through the slot's block operation
 // against the double-precision reference. A gate in the wrong block, a transposed matrix or a
 // hidden state updated during its own step is off by far more than the tolerance; the fast
 // approximations (errors up to 1.4e-5) stay well inside it.
-TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
+TYPED_TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
 {
+    constexpr int n = TestFixture::numInputs;
     constexpr double tolerance = 1.0e-4;
     constexpr int numBlocks = 64; // 4096 samples
     const ControlSchedule schedule;
 
-    forEachInputCount ([&] (auto inputCount)
-                       {
-        constexpr int n = decltype (inputCount)::value;
-        SCOPED_TRACE (n);
+    const auto text = makeModelText (n, 100 + n);
+    auto model = loadedModel (text);
+    ReferenceLstm reference (text);
 
-        const auto text = makeModelText (n, 100 + n);
-        auto model = loadedModel (text);
-        ReferenceLstm reference (text);
+    auto signal = testSignal (numBlocks * ControlSchedule::blockSize, 7);
+    std::vector<float> output (signal.size());
+    double worst = 0.0, largest = 0.0;
 
-        auto signal = testSignal (numBlocks * ControlSchedule::blockSize, 7);
-        std::vector<float> output (signal.size());
-        double worst = 0.0, largest = 0.0;
+    for (int block = 0; block < numBlocks; ++block)
+    {
+        const auto offset = (size_t) (block * ControlSchedule::blockSize);
+        const auto* in = signal.data() + offset;
+        auto* out = output.data() + offset;
 
-        for (int block = 0; block < numBlocks; ++block)
+        if constexpr (n == 1)
+            model->process (in, out, ControlSchedule::blockSize);
+        else if constexpr (n == 2)
+            model->process (in, schedule.value1 (block), out, ControlSchedule::blockSize);
+        else
+            model->process (in, schedule.value1 (block), schedule.value2 (block), out, ControlSchedule::blockSize);
+
+        for (int i = 0; i < ControlSchedule::blockSize; ++i)
         {
-            const auto offset = (size_t) (block * ControlSchedule::blockSize);
-            const auto* in = signal.data() + offset;
-            auto* out = output.data() + offset;
+            std::vector<double> inputs { in[i] };
 
-            if constexpr (n == 1)
-                model->process (in, out, ControlSchedule::blockSize);
-            else if constexpr (n == 2)
-                model->process (in, schedule.value1 (block), out, ControlSchedule::blockSize);
-            else
-                model->process (in, schedule.value1 (block), schedule.value2 (block), out, ControlSchedule::blockSize);
+            if (n == 2)
+                inputs.push_back (schedule.rampedValue (block, i));
+            else if (n == 3)
+                inputs = { in[i], schedule.value1 (block), schedule.value2 (block) };
 
-            for (int i = 0; i < ControlSchedule::blockSize; ++i)
-            {
-                std::vector<double> inputs { in[i] };
-
-                if (n == 2)
-                    inputs.push_back (schedule.rampedValue (block, i));
-                else if (n == 3)
-                    inputs = { in[i], schedule.value1 (block), schedule.value2 (block) };
-
-                const auto expected = reference.step (inputs) + (double) in[i];
-                worst = std::max (worst, std::abs (expected - (double) out[i]));
-                largest = std::max (largest, std::abs (expected - (double) in[i]));
-            }
+            const auto expected = reference.step (inputs) + (double) in[i];
+            worst = std::max (worst, std::abs (expected - (double) out[i]));
+            largest = std::max (largest, std::abs (expected - (double) in[i]));
         }
+    }
 
-        EXPECT_LE (worst, tolerance);
-        EXPECT_GT (largest, 0.05) << "the network should change its input noticeably"; });
+    EXPECT_LE (worst, tolerance);
+    EXPECT_GT (largest, 0.05) << "the network should change its input noticeably";
 }
 
 // Every wider step the processor has against the four-wide one, over ordinary weights and large
 // ones that drive the activations into their limits, with occasional huge inputs.
-TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
+TYPED_TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
 {
+    constexpr int n = TestFixture::numInputs;
+
     const struct
     {
         int width;
         const char* instructionSet;
-    } widths[] = { { 8, "AVX" }, { 16, "AVX-512F" } };
+        void (LstmLayer<n>::*forward) (const float*) noexcept;
+    } widths[] = {
+        { 8, "AVX", &LstmLayer<n>::forwardEightWide },
+        { 16, "AVX-512F", &LstmLayer<n>::forwardSixteenWide },
+    };
 
     for (const auto& wide : widths)
     {
@@ -161,68 +160,53 @@ TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
             continue;
         }
 
-        forEachInputCount ([&] (auto inputCount)
-                           {
-            constexpr int n = decltype (inputCount)::value;
+        for (const float scale : { 0.4f, 60.0f })
+        {
+            SCOPED_TRACE (testing::Message() << wide.width << " wide, scale " << scale);
 
-            for (const float scale : { 0.4f, 60.0f })
+            auto four = randomLayer<n> (n, scale);
+            auto other = std::make_unique<LstmLayer<n>> (*four);
+            Noise noise (3);
+
+            for (int step = 0; step < 2000; ++step)
             {
-                SCOPED_TRACE (testing::Message() << wide.width << " wide, " << n << " inputs, scale " << scale);
+                alignas (16) float frame[4];
 
-                auto four = randomLayer<n> (n, scale);
-                auto other = std::make_unique<LstmLayer<n>> (*four);
-                Noise noise (3);
+                for (auto& lane : frame)
+                    lane = noise.next (step % 100 == 0 ? 1.0e6f : 1.0f);
 
-                for (int step = 0; step < 2000; ++step)
-                {
-                    alignas (16) float frame[4];
-
-                    for (auto& lane : frame)
-                        lane = noise.next (step % 100 == 0 ? 1.0e6f : 1.0f);
-
-                    four->forwardFourWide (frame);
-
-                    if (wide.width == 8)
-                        other->forwardEightWide (frame);
-                    else
-                        other->forwardSixteenWide (frame);
-
-                    ASSERT_TRUE (sameBits (*four, *other)) << "step " << step;
-                }
-            } });
+                four->forwardFourWide (frame);
+                ((*other).*wide.forward) (frame);
+                ASSERT_TRUE (sameBits (*four, *other)) << "step " << step;
+            }
+        }
     }
 }
 
-TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
+TYPED_TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
 {
-    forEachInputCount ([] (auto inputCount)
-                       {
-        constexpr int n = decltype (inputCount)::value;
+    constexpr int n = TestFixture::numInputs;
 
-        if constexpr (n < lstmShape::frameSize)
-        {
-            SCOPED_TRACE (n);
-            auto clean = randomLayer<n> (10 + n, 0.5f);
-            auto dirty = std::make_unique<LstmLayer<n>> (*clean);
-            Noise noise (5);
+    auto clean = randomLayer<n> (10 + n, 0.5f);
+    auto dirty = std::make_unique<LstmLayer<n>> (*clean);
+    Noise noise (5);
 
-            for (int step = 0; step < 50; ++step)
-            {
-                alignas (16) float cleanFrame[4] {};
-                alignas (16) float dirtyFrame[4];
+    for (int step = 0; step < 50; ++step)
+    {
+        alignas (16) float cleanFrame[4] {};
+        alignas (16) float dirtyFrame[4];
 
-                for (int k = 0; k < 4; ++k)
-                    dirtyFrame[k] = cleanFrame[k] = k < n ? noise.next (1.0f) : 0.0f;
+        for (int k = 0; k < 4; ++k)
+            dirtyFrame[k] = cleanFrame[k] = k < n ? noise.next (1.0f) : 0.0f;
 
-                for (int k = n; k < 4; ++k)
-                    dirtyFrame[k] = k % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
+        for (int k = n; k < 4; ++k)
+            dirtyFrame[k] = k % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
 
-                clean->forward (cleanFrame);
-                dirty->forward (dirtyFrame);
-                ASSERT_TRUE (sameBits (clean->hiddenState, dirty->hiddenState));
-                ASSERT_TRUE (sameBits (clean->cellState, dirty->cellState));
-            }
-        } });
+        clean->forward (cleanFrame);
+        dirty->forward (dirtyFrame);
+        ASSERT_TRUE (sameBits (clean->hiddenState, dirty->hiddenState));
+        ASSERT_TRUE (sameBits (clean->cellState, dirty->cellState));
+    }
 }
 
 TEST (DenseLayer, SumsFourLanesThenReducesInItsOrder)

@@ -110,26 +110,29 @@ int loadedNetwork (const NeuralModel& model)
     return found;
 }
 
-template <typename F>
-std::string edited (int inputSize, F&& edit)
+// A valid one-input text with one change, at a JSON pointer.
+nlohmann::ordered_json validText() { return makeModelText (1, 2); }
+
+std::string withValueAt (const char* pointer, const nlohmann::ordered_json& value)
 {
-    auto text = makeModelText (inputSize, 2);
-    edit (text);
+    auto text = validText();
+    text[nlohmann::ordered_json::json_pointer (pointer)] = value;
+    return text.dump();
+}
+
+std::string withLastDropped (const char* pointer, size_t count)
+{
+    auto text = validText();
+    auto& array = text[nlohmann::ordered_json::json_pointer (pointer)];
+    array.erase (array.end() - (std::ptrdiff_t) count, array.end());
     return text.dump();
 }
 
 std::string withoutTensor (const char* name)
 {
-    return edited (1, [&] (auto& text)
-                   { text["state_dict"].erase (name); });
-}
-
-std::string withRowsDropped (const char* name, size_t count)
-{
-    return edited (1, [&] (auto& text)
-                   {
-            auto& tensor = text["state_dict"][name];
-            tensor.erase (tensor.end() - (std::ptrdiff_t) count, tensor.end()); });
+    auto text = validText();
+    text["state_dict"].erase (name);
+    return text.dump();
 }
 
 // The kind of exception a load throws, with its message (empty kind: no exception).
@@ -281,7 +284,7 @@ TEST (ModelLoader, IgnoresTheExcessOfLargerTensors)
 
 TEST (ModelLoader, ReportsEachFaultWithItsKindAndTheNameInvolved)
 {
-    const auto valid = makeModelText (1, 8).dump();
+    const auto valid = validText().dump();
 
     const struct
     {
@@ -312,41 +315,20 @@ TEST (ModelLoader, ReportsEachFaultWithItsKindAndTheNameInvolved)
         { withoutTensor ("lin.weight"), "out_of_range.403", "key 'lin.weight' not found" },
         { withoutTensor ("lin.bias"), "out_of_range.403", "key 'lin.bias' not found" },
         { R"({"model_data": {"input_size": 1}, "state_dict": []})", "type_error.304", "cannot use at() with array" },
-        { edited (1, [] (auto& t)
-                  { t["state_dict"]["rec.bias_ih_l0"] = 3; }),
-          "type_error.302",
-          "type must be array, but is number" },
-        { edited (1, [] (auto& t)
-                  { t["state_dict"]["rec.weight_hh_l0"][5] = "x"; }),
-          "type_error.302",
-          "type must be array, but is string" },
-        { edited (1, [] (auto& t)
-                  { t["state_dict"]["lin.weight"][0][3] = "x"; }),
-          "type_error.302",
-          "type must be number, but is string" },
+        { withValueAt ("/state_dict/rec.bias_ih_l0", 3), "type_error.302", "type must be array, but is number" },
+        { withValueAt ("/state_dict/rec.weight_hh_l0/5", "x"), "type_error.302", "type must be array, but is string" },
+        { withValueAt ("/state_dict/lin.weight/0/3", "x"), "type_error.302", "type must be number, but is string" },
 
         // Tensors smaller than their shape
-        { withRowsDropped ("rec.weight_ih_l0", 1), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 1" },
-        { edited (1, [] (auto& t)
-                  { t["state_dict"]["rec.weight_ih_l0"] = nlohmann::ordered_json::array(); }),
-          "invalid_argument",
-          "'rec.weight_ih_l0'" },
-        { edited (1, [] (auto& t)
-                  { t["model_data"]["input_size"] = 2; }),
-          "invalid_argument",
-          "'rec.weight_ih_l0' is smaller than its shape 160 x 2" },
-        { edited (1, [] (auto& t)
-                  { t["state_dict"]["rec.weight_hh_l0"][7].erase (0); }),
-          "invalid_argument",
-          "'rec.weight_hh_l0' is smaller than its shape 160 x 40" },
-        { withRowsDropped ("rec.bias_ih_l0", 1), "invalid_argument", "'rec.bias_ih_l0' is smaller than its shape 160" },
-        { withRowsDropped ("rec.bias_hh_l0", 30), "invalid_argument", "'rec.bias_hh_l0' is smaller than its shape 160" },
-        { withRowsDropped ("lin.weight", 1), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
-        { edited (1, [] (auto& t)
-                  { t["state_dict"]["lin.weight"][0].erase (39); }),
-          "invalid_argument",
-          "'lin.weight' is smaller than its shape 1 x 40" },
-        { withRowsDropped ("lin.bias", 1), "invalid_argument", "'lin.bias' is smaller than its shape 1" },
+        { withLastDropped ("/state_dict/rec.weight_ih_l0", 1), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 1" },
+        { withValueAt ("/state_dict/rec.weight_ih_l0", nlohmann::ordered_json::array()), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 1" },
+        { withValueAt ("/model_data/input_size", 2), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 2" },
+        { withLastDropped ("/state_dict/rec.weight_hh_l0/7", 1), "invalid_argument", "'rec.weight_hh_l0' is smaller than its shape 160 x 40" },
+        { withLastDropped ("/state_dict/rec.bias_ih_l0", 1), "invalid_argument", "'rec.bias_ih_l0' is smaller than its shape 160" },
+        { withLastDropped ("/state_dict/rec.bias_hh_l0", 30), "invalid_argument", "'rec.bias_hh_l0' is smaller than its shape 160" },
+        { withLastDropped ("/state_dict/lin.weight", 1), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
+        { withLastDropped ("/state_dict/lin.weight/0", 1), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
+        { withLastDropped ("/state_dict/lin.bias", 1), "invalid_argument", "'lin.bias' is smaller than its shape 1" },
     };
 
     for (const auto& c : cases)
