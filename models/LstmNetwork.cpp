@@ -1,23 +1,43 @@
 #include "LstmNetwork.h"
 
-bool hasEightWideStep() noexcept
+namespace
 {
-    static const bool available = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0; // also checks that the system saves the wide registers
-    }();
+int widestStep() noexcept
+{
+    // __builtin_cpu_supports also checks that the system saves the wide registers.
+    __builtin_cpu_init();
 
-    return available;
+    if (__builtin_cpu_supports ("avx512f"))
+        return 16;
+
+    return __builtin_cpu_supports ("avx") ? 8 : 4;
+}
+
+// Decided while the library loads, so the audio thread only reads it (a step run before that
+// would take the four-wide path).
+const int chosenWidth = widestStep();
+} // namespace
+
+int stepWidth() noexcept
+{
+    return chosenWidth;
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 {
-    if (hasEightWideStep())
-        forwardEightWide (inputFrame);
-    else
-        forwardFourWide (inputFrame);
+    switch (chosenWidth)
+    {
+        case 16:
+            forwardSixteenWide (inputFrame);
+            break;
+        case 8:
+            forwardEightWide (inputFrame);
+            break;
+        default:
+            forwardFourWide (inputFrame);
+            break;
+    }
 }
 
 template <int numInputs>

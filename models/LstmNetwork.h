@@ -1,24 +1,25 @@
 #pragma once
 
 // The engine's one network shape: an LSTM layer of 40 units with 1, 2 or 3 inputs followed by a
-// dense layer from 40 values to one output. All data is inline; every array of 40 values is ten
-// four-wide groups (units 4m to 4m + 3 form group m).
+// dense layer from 40 values to one output. All data is inline and stored unit by unit, so units
+// 4m to 4m + 3 form four-wide group m. The layer's arrays start on 32 bytes: with rows of 160
+// bytes, no group of four or eight units then straddles a cache line.
 
 namespace lstmShape
 {
-    constexpr int numUnits = 40;
-    constexpr int frameSize = 4; // lanes of a network's input frame
+constexpr int numUnits = 40;
+constexpr int frameSize = 4; // lanes of a network's input frame
 
-    // The order in which the layer stores and computes its gates.
-    enum Gate
-    {
-        forgetGate,
-        inputGate,
-        outputGate,
-        candidateGate,
-        numGates
-    };
-}
+// The order in which the layer stores and computes its gates.
+enum Gate
+{
+    forgetGate,
+    inputGate,
+    outputGate,
+    candidateGate,
+    numGates
+};
+} // namespace lstmShape
 
 //==============================================================================
 template <int numInputs>
@@ -30,26 +31,29 @@ struct LstmLayer
     static constexpr int numGates = lstmShape::numGates;
 
     /** One time step on the first numInputs lanes of a four-lane input frame: updates cellState
-        and hiddenState. Runs the eight-wide step where the processor has it (hasEightWideStep),
-        which gives bit for bit the results of the four-wide one.
+        and hiddenState. Runs the widest step the processor has (stepWidth); every width gives
+        bit for bit the same results.
     */
     void forward (const float* inputFrame) noexcept;
 
     void forwardFourWide (const float* inputFrame) noexcept;
     void forwardEightWide (const float* inputFrame) noexcept; // needs AVX
+    void forwardSixteenWide (const float* inputFrame) noexcept; // needs AVX-512F
 
-    alignas (16) float hiddenState[numUnits] {};
-    alignas (16) float inputWeights[numGates][numInputs][numUnits] {};
-    alignas (16) float inputSums[numUnits] {};                    // scratch: the input term with two or three inputs
-    alignas (16) float firstInputWeights[numGates][numUnits] {};  // inputWeights[G][0] again, read by the one-input step
-    alignas (16) float recurrentWeights[numGates][numUnits][numUnits] {}; // [G][j][u] multiplies h[j] into unit u
-    alignas (16) float gateBias[numGates][numUnits] {};           // the sum of the text's two bias tensors
-    alignas (16) float gateValues[numGates][numUnits] {};         // scratch: f, i, o activations and the candidate's recurrent sum
-    alignas (16) float cellState[numUnits] {};
+    alignas (32) float hiddenState[numUnits] {};
+    alignas (32) float inputWeights[numGates][numInputs][numUnits] {};
+    alignas (32) float inputSums[numUnits] {}; // scratch: the input term with two or three inputs
+    alignas (32) float firstInputWeights[numGates][numUnits] {}; // inputWeights[G][0] again, read by the one-input step
+    alignas (32) float recurrentWeights[numGates][numUnits][numUnits] {}; // [G][j][u] multiplies h[j] into unit u
+    alignas (32) float gateBias[numGates][numUnits] {}; // the sum of the text's two bias tensors
+    alignas (32) float gateValues[numGates][numUnits] {}; // scratch: f, i, o activations and the candidate's recurrent sum
+    alignas (32) float cellState[numUnits] {};
 };
 
-/** True when this processor runs the eight-wide step (AVX, checked once at start-up). */
-bool hasEightWideStep() noexcept;
+/** The floats per vector of the widest step this processor runs: 16 with AVX-512F, 8 with AVX,
+    otherwise 4 (checked once).
+*/
+int stepWidth() noexcept;
 
 //==============================================================================
 struct DenseLayer

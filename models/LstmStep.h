@@ -5,133 +5,209 @@
 
 // The LSTM step and the two approximations, written once for a vector type. Each vector source
 // file supplies an operations struct V with:
-//   Vec, width (floats per vector), load, store, broadcast, zero, add, sub, mul,
-//   min (a < b ? a : b), max (a > b ? a : b), rsqrtEstimate (relative error <= 1.5 * 2^-12).
+//   Vec, width (floats per vector), gatesPerPass (see recurrentSums), load, store, broadcast,
+//   zero, add, sub, mul, min (a < b ? a : b), max (a > b ? a : b),
+//   rsqrtEstimate (relative error <= 1.5 * 2^-12).
 // Every lane computes its own unit with the same operations in the same order, so any width gives
-// the same bits. Include this only from source files that give V internal linkage.
+// the same bits. Include this only from source files that give the operations structs internal
+// linkage.
 
 namespace lstmStep
 {
-    // The shared part of both approximations: z limited to +-bound (a NaN z to +bound), the odd
-    // polynomial t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the estimate
-    // y0 of 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
-    // y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q.
-    template <typename V>
-    struct RatioTerms
+// The approximations work on batches of K independent vectors, one operation across the whole
+// batch at a time: each evaluation is a chain of some twenty dependent operations, and
+// interleaving them lets the processor overlap the chains.
+template <typename V, int K>
+using Batch = typename V::Vec[K];
+
+// The shared part of both approximations, in place: z limited to +-bound (a NaN z to +bound),
+// the odd polynomial t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the
+// estimate y0 of 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
+// y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q.
+template <typename V, int K>
+inline void ratioTerms (Batch<V, K>& zt, Batch<V, K>& y0, Batch<V, K>& q, float bound, float c1, float c3, float c5, float c7) noexcept
+{
+    Batch<V, K> w, p;
+
+    for (int k = 0; k < K; ++k)
+        zt[k] = V::max (V::min (zt[k], V::broadcast (bound)), V::broadcast (-bound));
+    for (int k = 0; k < K; ++k)
+        w[k] = V::mul (zt[k], zt[k]);
+    for (int k = 0; k < K; ++k)
+        p[k] = V::add (V::mul (w[k], V::broadcast (c7)), V::broadcast (c5));
+    for (int k = 0; k < K; ++k)
+        p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c3));
+    for (int k = 0; k < K; ++k)
+        p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c1));
+    for (int k = 0; k < K; ++k)
+        zt[k] = V::mul (p[k], zt[k]); // now t
+    for (int k = 0; k < K; ++k)
+        p[k] = V::add (V::mul (zt[k], zt[k]), V::broadcast (1.0f)); // now s
+    for (int k = 0; k < K; ++k)
+        y0[k] = V::rsqrtEstimate (p[k]);
+    for (int k = 0; k < K; ++k)
+        q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f));
+}
+
+// t * y1, with t / sqrt (1 + t * t) close to tanh z; in place
+template <typename V, int K>
+inline void fastTanh (Batch<V, K>& z) noexcept
+{
+    using namespace activationConstants;
+    Batch<V, K> y0, q;
+    ratioTerms<V, K> (z, y0, q, tanhLimit, 1.0f, tanh3, tanh5, tanh7);
+
+    for (int k = 0; k < K; ++k)
+        z[k] = V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]);
+}
+
+// 0.5 + 0.5 * t * y1, with t / sqrt (1 + t * t) close to tanh (z / 2); in place
+template <typename V, int K>
+inline void fastSigmoid (Batch<V, K>& z) noexcept
+{
+    using namespace activationConstants;
+    Batch<V, K> y0, q;
+    ratioTerms<V, K> (z, y0, q, sigmoidLimit, sigmoid1, sigmoid3, sigmoid5, sigmoid7);
+    const auto half = V::broadcast (0.5f);
+
+    for (int k = 0; k < K; ++k)
+        z[k] = V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k])));
+}
+
+//==============================================================================
+constexpr int numUnits = lstmShape::numUnits;
+
+// A 40-value array is covered by vectors of V from unit 0 on and, where 40 is no multiple of
+// V::width, one vector of the narrower Tail for the last Tail::width units.
+template <typename V, typename Tail>
+struct Cover
+{
+    static constexpr int numWide = numUnits / V::width;
+    static constexpr int tailStart = numWide * V::width;
+    static constexpr bool hasTail = tailStart < numUnits;
+    static_assert (! hasTail || tailStart + Tail::width == numUnits, "the tail must close the array");
+};
+
+// For every gate, a[u] = sum over j ascending of weights[G][j][u] * h[j], started from 0.
+// V::gatesPerPass gates share each broadcast of h[j]: as many as keep their accumulators in
+// registers and give enough independent sums to hide the latency of the additions.
+template <typename V, typename Tail>
+inline void recurrentSums (const float (&weights)[lstmShape::numGates][numUnits][numUnits],
+                           const float* h,
+                           float (&sums)[lstmShape::numGates][numUnits]) noexcept
+{
+    using C = Cover<V, Tail>;
+    constexpr int gatesPerPass = V::gatesPerPass;
+
+    for (int first = 0; first < lstmShape::numGates; first += gatesPerPass)
     {
-        typename V::Vec t, y0, q;
-    };
+        typename V::Vec acc[gatesPerPass][C::numWide];
+        typename Tail::Vec tailAcc[gatesPerPass];
 
-    template <typename V>
-    inline RatioTerms<V> ratioTerms (typename V::Vec z, float bound, float c1, float c3, float c5, float c7) noexcept
-    {
-        z = V::max (V::min (z, V::broadcast (bound)), V::broadcast (-bound));
-        const auto w = V::mul (z, z);
-        auto p = V::add (V::mul (w, V::broadcast (c7)), V::broadcast (c5));
-        p = V::add (V::mul (p, w), V::broadcast (c3));
-        p = V::add (V::mul (p, w), V::broadcast (c1));
-        const auto t = V::mul (p, z);
-        const auto s = V::add (V::mul (t, t), V::broadcast (1.0f));
-        const auto y0 = V::rsqrtEstimate (s);
-        return { t, y0, V::add (V::mul (V::mul (s, y0), y0), V::broadcast (-3.0f)) };
-    }
+        for (int g = 0; g < gatesPerPass; ++g)
+        {
+            for (auto& a : acc[g])
+                a = V::zero();
 
-    // t * y1, with t / sqrt (1 + t * t) close to tanh z
-    template <typename V>
-    inline typename V::Vec fastTanh (typename V::Vec z) noexcept
-    {
-        using namespace activationConstants;
-        const auto r = ratioTerms<V> (z, tanhLimit, 1.0f, tanh3, tanh5, tanh7);
-        return V::mul (V::mul (V::mul (r.y0, V::broadcast (-0.5f)), r.q), r.t);
-    }
-
-    // 0.5 + 0.5 * t * y1, with t / sqrt (1 + t * t) close to tanh (z / 2)
-    template <typename V>
-    inline typename V::Vec fastSigmoid (typename V::Vec z) noexcept
-    {
-        using namespace activationConstants;
-        const auto r = ratioTerms<V> (z, sigmoidLimit, sigmoid1, sigmoid3, sigmoid5, sigmoid7);
-        const auto half = V::broadcast (0.5f);
-        return V::sub (half, V::mul (V::mul (r.t, half), V::mul (V::mul (r.y0, half), r.q)));
-    }
-
-    //==============================================================================
-    constexpr int numUnits = lstmShape::numUnits;
-
-    // a[u] = sum over j ascending of weights[j][u] * h[j], started from 0
-    template <typename V>
-    inline void recurrentSum (const float (&weights)[numUnits][numUnits], const float* h, float* sums) noexcept
-    {
-        constexpr int numGroups = numUnits / V::width;
-        typename V::Vec acc[numGroups];
-
-        for (auto& a : acc)
-            a = V::zero();
+            tailAcc[g] = Tail::zero();
+        }
 
         for (int j = 0; j < numUnits; ++j)
         {
             const auto hj = V::broadcast (h[j]);
 
-            for (int m = 0; m < numGroups; ++m)
-                acc[m] = V::add (acc[m], V::mul (V::load (weights[j] + m * V::width), hj));
+            for (int g = 0; g < gatesPerPass; ++g)
+            {
+                const float* row = weights[first + g][j];
+
+                for (int m = 0; m < C::numWide; ++m)
+                    acc[g][m] = V::add (acc[g][m], V::mul (V::load (row + m * V::width), hj));
+
+                if constexpr (C::hasTail)
+                    tailAcc[g] = Tail::add (tailAcc[g], Tail::mul (Tail::load (row + C::tailStart), Tail::broadcast (h[j])));
+            }
         }
 
-        for (int m = 0; m < numGroups; ++m)
-            V::store (sums + m * V::width, acc[m]);
-    }
-
-    // The input term of one gate for the units at offset
-    template <typename V, int numInputs>
-    inline typename V::Vec inputTerm (LstmLayer<numInputs>& layer, int gate, int offset, const float* inputFrame) noexcept
-    {
-        if constexpr (numInputs == 1)
+        for (int g = 0; g < gatesPerPass; ++g)
         {
-            return V::mul (V::load (layer.firstInputWeights[gate] + offset), V::broadcast (inputFrame[0]));
+            for (int m = 0; m < C::numWide; ++m)
+                V::store (sums[first + g] + m * V::width, acc[g][m]);
+
+            if constexpr (C::hasTail)
+                Tail::store (sums[first + g] + C::tailStart, tailAcc[g]);
         }
-        else
-        {
-            auto sum = V::zero();
-
-            for (int k = 0; k < numInputs; ++k)
-                sum = V::add (sum, V::mul (V::load (layer.inputWeights[gate][k] + offset), V::broadcast (inputFrame[k])));
-
-            V::store (layer.inputSums + offset, sum);
-            return V::load (layer.inputSums + offset);
-        }
-    }
-
-    // z = (a + bias) + k
-    template <typename V, int numInputs>
-    inline typename V::Vec gateInput (LstmLayer<numInputs>& layer, int gate, int offset, const float* inputFrame) noexcept
-    {
-        const auto a = V::load (layer.gateValues[gate] + offset);
-        return V::add (V::add (a, V::load (layer.gateBias[gate] + offset)), inputTerm<V> (layer, gate, offset, inputFrame));
-    }
-
-    //==============================================================================
-    template <typename V, int numInputs>
-    void forward (LstmLayer<numInputs>& layer, const float* inputFrame) noexcept
-    {
-        using namespace lstmShape;
-
-        // Every gate reads the hidden state from before the step; it is written only at the end.
-        for (int gate = 0; gate < numGates; ++gate)
-            recurrentSum<V> (layer.recurrentWeights[gate], layer.hiddenState, layer.gateValues[gate]);
-
-        for (int gate = forgetGate; gate <= outputGate; ++gate)
-            for (int u = 0; u < numUnits; u += V::width)
-                V::store (layer.gateValues[gate] + u, fastSigmoid<V> (gateInput<V> (layer, gate, u, inputFrame)));
-
-        // c = (tanh (z) * i) + (f * c)
-        for (int u = 0; u < numUnits; u += V::width)
-        {
-            const auto candidate = fastTanh<V> (gateInput<V> (layer, candidateGate, u, inputFrame));
-            const auto kept = V::mul (V::load (layer.gateValues[forgetGate] + u), V::load (layer.cellState + u));
-            V::store (layer.cellState + u, V::add (V::mul (candidate, V::load (layer.gateValues[inputGate] + u)), kept));
-        }
-
-        // h = tanh (c) * o
-        for (int u = 0; u < numUnits; u += V::width)
-            V::store (layer.hiddenState + u, V::mul (fastTanh<V> (V::load (layer.cellState + u)), V::load (layer.gateValues[outputGate] + u)));
     }
 }
+
+// The input term of one gate for the units at offset
+template <typename W, int numInputs>
+inline typename W::Vec inputTerm (LstmLayer<numInputs>& layer, int gate, int offset, const float* inputFrame) noexcept
+{
+    if constexpr (numInputs == 1)
+    {
+        return W::mul (W::load (layer.firstInputWeights[gate] + offset), W::broadcast (inputFrame[0]));
+    }
+    else
+    {
+        auto sum = W::zero();
+
+        for (int k = 0; k < numInputs; ++k)
+            sum = W::add (sum, W::mul (W::load (layer.inputWeights[gate][k] + offset), W::broadcast (inputFrame[k])));
+
+        W::store (layer.inputSums + offset, sum);
+        return W::load (layer.inputSums + offset);
+    }
+}
+
+// z = (a + bias) + k, with a the gate's recurrent sum in gateValues
+template <typename W, int numInputs>
+inline typename W::Vec gateInput (LstmLayer<numInputs>& layer, int gate, int offset, const float* inputFrame) noexcept
+{
+    const auto a = W::load (layer.gateValues[gate] + offset);
+    return W::add (W::add (a, W::load (layer.gateBias[gate] + offset)), inputTerm<W> (layer, gate, offset, inputFrame));
+}
+
+// Gates, cell and hidden value of the units at offset. The hidden value of a unit needs only
+// its own cell, so computing it here equals computing all hidden values after all cells.
+template <typename W, int numInputs>
+inline void updateUnits (LstmLayer<numInputs>& layer, int offset, const float* inputFrame) noexcept
+{
+    using namespace lstmShape;
+
+    Batch<W, 3> gates { gateInput<W> (layer, forgetGate, offset, inputFrame),
+                        gateInput<W> (layer, inputGate, offset, inputFrame),
+                        gateInput<W> (layer, outputGate, offset, inputFrame) };
+    fastSigmoid<W, 3> (gates);
+
+    Batch<W, 1> candidate { gateInput<W> (layer, candidateGate, offset, inputFrame) };
+    fastTanh<W, 1> (candidate);
+
+    // c = (tanh (z) * i) + (f * c)
+    const auto kept = W::mul (gates[0], W::load (layer.cellState + offset));
+    Batch<W, 1> cell { W::add (W::mul (candidate[0], gates[1]), kept) };
+    W::store (layer.cellState + offset, cell[0]);
+
+    for (int g = 0; g < 3; ++g)
+        W::store (layer.gateValues[forgetGate + g] + offset, gates[g]);
+
+    // h = tanh (c) * o
+    fastTanh<W, 1> (cell);
+    W::store (layer.hiddenState + offset, W::mul (cell[0], gates[2]));
+}
+
+//==============================================================================
+template <typename V, typename Tail, int numInputs>
+void forward (LstmLayer<numInputs>& layer, const float* inputFrame) noexcept
+{
+    using C = Cover<V, Tail>;
+
+    // Every gate reads the hidden state from before the step; it is written only afterwards.
+    recurrentSums<V, Tail> (layer.recurrentWeights, layer.hiddenState, layer.gateValues);
+
+    for (int m = 0; m < C::numWide; ++m)
+        updateUnits<V> (layer, m * V::width, inputFrame);
+
+    if constexpr (C::hasTail)
+        updateUnits<Tail> (layer, C::tailStart, inputFrame);
+}
+} // namespace lstmStep

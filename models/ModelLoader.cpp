@@ -4,53 +4,53 @@
 
 namespace
 {
-    using namespace lstmShape;
+using namespace lstmShape;
 
-    constexpr int numGateRows = numGates * numUnits; // 160
+constexpr int numGateRows = numGates * numUnits; // 160
 
-    // The row block of each gate (in the layer's order) within the text's 160 rows.
-    constexpr int textRowBlock[numGates] = { 1, 0, 3, 2 };
+// The row block of each gate (in the layer's order) within the text's 160 rows.
+constexpr int textRowBlock[numGates] = { 1, 0, 3, 2 };
 
-    constexpr int textRow (int gate, int unit) noexcept { return numUnits * textRowBlock[gate] + unit; }
+constexpr int textRow (int gate, int unit) noexcept { return numUnits * textRowBlock[gate] + unit; }
 
-    [[noreturn]] void throwTooSmall (const std::string& name, const std::string& shape)
+[[noreturn]] void throwTooSmall (const std::string& name, const std::string& shape)
+{
+    throw std::invalid_argument ("tensor '" + name + "' is smaller than its shape " + shape);
+}
+
+// The first rows x columns of a two-dimensional tensor.
+WeightMatrix readMatrix (const nlohmann::json& stateDict, const std::string& name, size_t rows, size_t columns)
+{
+    auto matrix = stateDict.at (name).get<WeightMatrix>();
+
+    if (matrix.size() < rows)
+        throwTooSmall (name, std::to_string (rows) + " x " + std::to_string (columns));
+
+    matrix.resize (rows);
+
+    for (auto& row : matrix)
     {
-        throw std::invalid_argument ("tensor '" + name + "' is smaller than its shape " + shape);
-    }
-
-    // The first rows x columns of a two-dimensional tensor.
-    WeightMatrix readMatrix (const nlohmann::json& stateDict, const std::string& name, size_t rows, size_t columns)
-    {
-        auto matrix = stateDict.at (name).get<WeightMatrix>();
-
-        if (matrix.size() < rows)
+        if (row.size() < columns)
             throwTooSmall (name, std::to_string (rows) + " x " + std::to_string (columns));
 
-        matrix.resize (rows);
-
-        for (auto& row : matrix)
-        {
-            if (row.size() < columns)
-                throwTooSmall (name, std::to_string (rows) + " x " + std::to_string (columns));
-
-            row.resize (columns);
-        }
-
-        return matrix;
+        row.resize (columns);
     }
 
-    // The first size elements of a one-dimensional tensor.
-    std::vector<float> readVector (const nlohmann::json& stateDict, const std::string& name, size_t size)
-    {
-        auto values = stateDict.at (name).get<std::vector<float>>();
-
-        if (values.size() < size)
-            throwTooSmall (name, std::to_string (size));
-
-        values.resize (size);
-        return values;
-    }
+    return matrix;
 }
+
+// The first size elements of a one-dimensional tensor.
+std::vector<float> readVector (const nlohmann::json& stateDict, const std::string& name, size_t size)
+{
+    auto values = stateDict.at (name).get<std::vector<float>>();
+
+    if (values.size() < size)
+        throwTooSmall (name, std::to_string (size));
+
+    values.resize (size);
+    return values;
+}
+} // namespace
 
 //==============================================================================
 WeightMatrix transposeWeights (const WeightMatrix& rows)

@@ -42,10 +42,10 @@ public:
     int getInputSize() const noexcept { return inputSize; }
 
     //==============================================================================
-    std::int32_t inputSize = 1;         // as read from the last text, whatever its value
+    std::int32_t inputSize = 1; // as read from the last text, whatever its value
     float lastConditioningValue = 0.0f; // the value the last two-input block was asked for
-    float conditioningStep = 0.0f;      // per-sample ramp increment within one two-input block
-    bool conditioningRamp = false;      // whether the current two-input block ramps
+    float conditioningStep = 0.0f; // per-sample ramp increment within one two-input block
+    bool conditioningRamp = false; // whether the current two-input block ramps
     LstmNetwork<1> network1;
     LstmNetwork<2> network2;
     LstmNetwork<3> network3;

@@ -6,79 +6,82 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
 #include <xmmintrin.h>
 
 namespace
 {
-    std::uint32_t bitsOf (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits;
-    }
-
-    float fromBits (std::uint32_t bits)
-    {
-        float x;
-        std::memcpy (&x, &bits, sizeof (x));
-        return x;
-    }
-
-    float hardwareRsqrt (float s) { return _mm_cvtss_f32 (_mm_rsqrt_ss (_mm_set_ss (s))); }
-    float exactRsqrt (float s) { return (float) (1.0 / std::sqrt ((double) s)); }
-
-    // The two approximations transcribed without any limit on z, one operation at a time.
-    struct Transcription
-    {
-        float c1, c3, c5, c7;
-        bool isSigmoid;
-
-        template <typename Rsqrt>
-        float operator() (float z, Rsqrt rsqrt) const
-        {
-            const float w = z * z;
-            const float t = ((((w * c7) + c5) * w + c3) * w + c1) * z;
-            const float s = (t * t) + 1.0f;
-            const float y0 = rsqrt (s);
-            const float q = ((s * y0) * y0) + (-3.0f);
-            return isSigmoid ? 0.5f - ((t * 0.5f) * ((y0 * 0.5f) * q))
-                             : ((y0 * (-0.5f)) * q) * t;
-        }
-    };
-
-    struct Approximation
-    {
-        const char* name;
-        float (*fast) (float) noexcept;
-        double (*exact) (double);
-        double bound;      // against the exact function
-        float limit;       // largest |z| with a finite result
-        Transcription transcription;
-    };
-
-    double exactSigmoid (double z) { return 1.0 / (1.0 + std::exp (-z)); }
-    double exactTanh (double z) { return std::tanh (z); }
-
-    using namespace activationConstants;
-
-    const Approximation approximations[] = {
-        { "fastTanh", fastTanh, exactTanh, 1.4e-5, tanhLimit, { 1.0f, tanh3, tanh5, tanh7, false } },
-        { "fastSigmoid", fastSigmoid, exactSigmoid, 6.8e-6, sigmoidLimit, { sigmoid1, sigmoid3, sigmoid5, sigmoid7, true } },
-    };
-
-    // Every stride-th float from 0 up to limit, and the last thousand floats below it.
-    template <typename Check>
-    void forFloatsUpTo (float limit, std::uint32_t stride, Check&& check)
-    {
-        const auto top = bitsOf (limit);
-
-        for (std::uint32_t bits = 0; bits < top; bits += stride)
-            check (fromBits (bits));
-
-        for (std::uint32_t bits = top - 1000; bits <= top; ++bits)
-            check (fromBits (bits));
-    }
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
 }
+
+float fromBits (std::uint32_t bits)
+{
+    float x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+
+float hardwareRsqrt (float s) { return _mm_cvtss_f32 (_mm_rsqrt_ss (_mm_set_ss (s))); }
+float exactRsqrt (float s) { return (float) (1.0 / std::sqrt ((double) s)); }
+
+// The two approximations transcribed without any limit on z, one operation at a time.
+struct Transcription
+{
+    float c1, c3, c5, c7;
+    bool isSigmoid;
+
+    template <typename Rsqrt>
+    float operator() (float z, Rsqrt rsqrt) const
+    {
+        const float w = z * z;
+        const float t = ((((w * c7) + c5) * w + c3) * w + c1) * z;
+        const float s = (t * t) + 1.0f;
+        const float y0 = rsqrt (s);
+        const float q = ((s * y0) * y0) + (-3.0f);
+        return isSigmoid ? 0.5f - ((t * 0.5f) * ((y0 * 0.5f) * q))
+                         : ((y0 * (-0.5f)) * q) * t;
+    }
+};
+
+struct Approximation
+{
+    const char* name;
+    float (*fast) (float) noexcept;
+    double (*exact) (double);
+    double bound; // against the exact function
+    float limit; // largest |z| with a finite result
+    Transcription transcription;
+};
+
+double exactSigmoid (double z) { return 1.0 / (1.0 + std::exp (-z)); }
+double exactTanh (double z) { return std::tanh (z); }
+
+using namespace activationConstants;
+
+const Approximation approximations[] = {
+    { "fastTanh", fastTanh, exactTanh, 1.4e-5, tanhLimit, { 1.0f, tanh3, tanh5, tanh7, false } },
+    { "fastSigmoid", fastSigmoid, exactSigmoid, 6.8e-6, sigmoidLimit, { sigmoid1, sigmoid3, sigmoid5, sigmoid7, true } },
+};
+
+// Every stride-th float from 0 up to limit, and the last thousand floats below it.
+std::vector<float> floatsUpTo (float limit, std::uint32_t stride)
+{
+    std::vector<float> values;
+    const auto top = bitsOf (limit);
+
+    for (std::uint32_t bits = 0; bits < top; bits += stride)
+        values.push_back (fromBits (bits));
+
+    for (std::uint32_t bits = top - 1000; bits <= top; ++bits)
+        values.push_back (fromBits (bits));
+
+    return values;
+}
+} // namespace
 
 TEST (FastActivations, ConstantsHaveTheirExactBitPatterns)
 {
@@ -87,8 +90,13 @@ TEST (FastActivations, ConstantsHaveTheirExactBitPatterns)
         float value;
         std::uint32_t bits;
     } table[] = {
-        { tanh3, 0x3E2AC5BD }, { tanh5, 0x3C060DCB }, { tanh7, 0x397EF6F7 },
-        { sigmoid1, 0x3F000000 }, { sigmoid3, 0x3CAACE64 }, { sigmoid5, 0x3985C8F1 }, { sigmoid7, 0x36000C1D },
+        { tanh3, 0x3E2AC5BD },
+        { tanh5, 0x3C060DCB },
+        { tanh7, 0x397EF6F7 },
+        { sigmoid1, 0x3F000000 },
+        { sigmoid3, 0x3CAACE64 },
+        { sigmoid5, 0x3985C8F1 },
+        { sigmoid7, 0x36000C1D },
     };
 
     for (const auto& entry : table)
@@ -105,10 +113,8 @@ TEST (FastActivations, ExactValuesAtKnownPoints)
 
 TEST (FastActivations, TanhIsExactlyOdd)
 {
-    forFloatsUpTo (tanhLimit * 2.0f, 4099, [] (float z)
-    {
+    for (const auto z : floatsUpTo (tanhLimit * 2.0f, 4099))
         ASSERT_EQ (bitsOf (fastTanh (-z)), bitsOf (-fastTanh (z))) << z;
-    });
 }
 
 TEST (FastActivations, StayWithinTheirBoundsOfTheExactFunctions)
@@ -140,12 +146,12 @@ TEST (FastActivations, MatchTheirTranscriptionBitForBitUpToTheLimit)
 {
     for (const auto& a : approximations)
     {
-        forFloatsUpTo (a.limit, 7919, [&] (float z)
+        for (const auto z : floatsUpTo (a.limit, 7919))
         {
             ASSERT_EQ (bitsOf (a.fast (z)), bitsOf (a.transcription (z, hardwareRsqrt))) << a.name << " at " << z;
             ASSERT_EQ (bitsOf (a.fast (-z)), bitsOf (a.transcription (-z, hardwareRsqrt))) << a.name << " at " << -z;
             ASSERT_NEAR (a.fast (z), a.transcription (z, exactRsqrt), 3.6e-7) << a.name << " at " << z;
-        });
+        }
     }
 }
 

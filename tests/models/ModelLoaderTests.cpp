@@ -11,144 +11,159 @@ using namespace testNetworks;
 
 namespace
 {
-    // Which row block of the text feeds each gate of the layer.
-    const struct
+// Which row block of the text feeds each gate of the layer.
+const struct
+{
+    lstmShape::Gate gate;
+    int textBlock;
+} gateBlocks[] = {
+    { lstmShape::inputGate, 0 },
+    { lstmShape::forgetGate, 1 },
+    { lstmShape::candidateGate, 2 },
+    { lstmShape::outputGate, 3 },
+};
+
+// Every element tells where it stands in the text.
+float ihValue (int row, int k) { return (float) (row * 4 + k + 1); }
+float hhValue (int row, int j) { return (float) (1000 + row * 64 + j); }
+float biasValue (int row) { return (float) (20000 + row); }
+
+nlohmann::ordered_json positionText (int inputSize)
+{
+    auto text = makeModelText (inputSize, 1);
+    auto& stateDict = text["state_dict"];
+
+    for (int r = 0; r < numRows; ++r)
     {
-        lstmShape::Gate gate;
-        int textBlock;
-    } gateBlocks[] = {
-        { lstmShape::inputGate, 0 },
-        { lstmShape::forgetGate, 1 },
-        { lstmShape::candidateGate, 2 },
-        { lstmShape::outputGate, 3 },
-    };
+        for (int k = 0; k < inputSize; ++k)
+            stateDict["rec.weight_ih_l0"][(size_t) r][(size_t) k] = ihValue (r, k);
 
-    // Every element tells where it stands in the text.
-    float ihValue (int row, int k) { return (float) (row * 4 + k + 1); }
-    float hhValue (int row, int j) { return (float) (1000 + row * 64 + j); }
-    float biasValue (int row) { return (float) (20000 + row); }
+        for (int j = 0; j < numUnits; ++j)
+            stateDict["rec.weight_hh_l0"][(size_t) r][(size_t) j] = hhValue (r, j);
 
-    nlohmann::ordered_json positionText (int inputSize)
+        stateDict["rec.bias_ih_l0"][(size_t) r] = biasValue (r);
+        stateDict["rec.bias_hh_l0"][(size_t) r] = 0.5f;
+    }
+
+    for (int j = 0; j < numUnits; ++j)
+        stateDict["lin.weight"][0][(size_t) j] = (float) (30000 + j);
+
+    stateDict["lin.bias"][0] = 7.0f;
+    return text;
+}
+
+template <int n>
+const LstmNetwork<n>& networkOf (const NeuralModel& model)
+{
+    if constexpr (n == 1)
+        return model.network1;
+    else if constexpr (n == 2)
+        return model.network2;
+    else
+        return model.network3;
+}
+
+template <int n>
+void expectPlacedByPosition (const NeuralModel& model)
+{
+    const auto& layer = networkOf<n> (model).lstm;
+    const auto& dense = networkOf<n> (model).dense;
+
+    for (const auto& entry : gateBlocks)
     {
-        auto text = makeModelText (inputSize, 1);
-        auto& stateDict = text["state_dict"];
+        SCOPED_TRACE (entry.gate);
 
-        for (int r = 0; r < numRows; ++r)
+        for (int u = 0; u < numUnits; ++u)
         {
-            for (int k = 0; k < inputSize; ++k)
-                stateDict["rec.weight_ih_l0"][(size_t) r][(size_t) k] = ihValue (r, k);
+            const int row = 40 * entry.textBlock + u;
+
+            for (int k = 0; k < n; ++k)
+                ASSERT_EQ (layer.inputWeights[entry.gate][k][u], ihValue (row, k));
+
+            ASSERT_EQ (layer.firstInputWeights[entry.gate][u], ihValue (row, 0));
+            ASSERT_EQ (layer.gateBias[entry.gate][u], biasValue (row) + 0.5f);
 
             for (int j = 0; j < numUnits; ++j)
-                stateDict["rec.weight_hh_l0"][(size_t) r][(size_t) j] = hhValue (r, j);
-
-            stateDict["rec.bias_ih_l0"][(size_t) r] = biasValue (r);
-            stateDict["rec.bias_hh_l0"][(size_t) r] = 0.5f;
+                ASSERT_EQ (layer.recurrentWeights[entry.gate][j][u], hhValue (row, j));
         }
-
-        for (int j = 0; j < numUnits; ++j)
-            stateDict["lin.weight"][0][(size_t) j] = (float) (30000 + j);
-
-        stateDict["lin.bias"][0] = 7.0f;
-        return text;
     }
 
-    template <int n>
-    const LstmNetwork<n>& networkOf (const NeuralModel& model)
-    {
-        if constexpr (n == 1)
-            return model.network1;
-        else if constexpr (n == 2)
-            return model.network2;
-        else
-            return model.network3;
-    }
+    for (int j = 0; j < numUnits; ++j)
+        ASSERT_EQ (dense.weights[j], (float) (30000 + j));
 
-    template <int n>
-    void expectPlacedByPosition (const NeuralModel& model)
-    {
-        const auto& layer = networkOf<n> (model).lstm;
-        const auto& dense = networkOf<n> (model).dense;
-
-        for (const auto& entry : gateBlocks)
-        {
-            SCOPED_TRACE (entry.gate);
-
-            for (int u = 0; u < numUnits; ++u)
-            {
-                const int row = 40 * entry.textBlock + u;
-
-                for (int k = 0; k < n; ++k)
-                    ASSERT_EQ (layer.inputWeights[entry.gate][k][u], ihValue (row, k));
-
-                ASSERT_EQ (layer.firstInputWeights[entry.gate][u], ihValue (row, 0));
-                ASSERT_EQ (layer.gateBias[entry.gate][u], biasValue (row) + 0.5f);
-
-                for (int j = 0; j < numUnits; ++j)
-                    ASSERT_EQ (layer.recurrentWeights[entry.gate][j][u], hhValue (row, j));
-            }
-        }
-
-        for (int j = 0; j < numUnits; ++j)
-            ASSERT_EQ (dense.weights[j], (float) (30000 + j));
-
-        EXPECT_EQ (dense.bias[0], 7.0f);
-        EXPECT_EQ (dense.bias[1], 0.0f);
-        EXPECT_TRUE (allZero (layer.hiddenState));
-        EXPECT_TRUE (allZero (layer.cellState));
-    }
-
-    // The number of the network holding weights (0: none).
-    int loadedNetwork (const NeuralModel& model)
-    {
-        const bool loaded[] = { ! allZero (model.network1), ! allZero (model.network2), ! allZero (model.network3) };
-        int found = 0;
-
-        for (int i = 0; i < 3; ++i)
-            if (loaded[i])
-                found = found == 0 ? i + 1 : -1;
-
-        return found;
-    }
-
-    template <typename F>
-    std::string edited (int inputSize, F&& edit)
-    {
-        auto text = makeModelText (inputSize, 2);
-        edit (text);
-        return text.dump();
-    }
-
-    std::string withoutTensor (const char* name)
-    {
-        return edited (1, [&] (auto& text) { text["state_dict"].erase (name); });
-    }
-
-    std::string withRowsDropped (const char* name, size_t count)
-    {
-        return edited (1, [&] (auto& text)
-        {
-            auto& tensor = text["state_dict"][name];
-            tensor.erase (tensor.end() - (std::ptrdiff_t) count, tensor.end());
-        });
-    }
-
-    // The kind of exception a load throws, with its message (empty kind: no exception).
-    std::pair<std::string, std::string> loadError (const std::string& text)
-    {
-        NeuralModel model;
-
-        try
-        {
-            model.loadFromJson (toBlock (text));
-        }
-        catch (const nlohmann::json::parse_error& e) { return { "parse_error." + std::to_string (e.id), e.what() }; }
-        catch (const nlohmann::json::type_error& e) { return { "type_error." + std::to_string (e.id), e.what() }; }
-        catch (const nlohmann::json::out_of_range& e) { return { "out_of_range." + std::to_string (e.id), e.what() }; }
-        catch (const std::invalid_argument& e) { return { "invalid_argument", e.what() }; }
-
-        return {};
-    }
+    EXPECT_EQ (dense.bias[0], 7.0f);
+    EXPECT_EQ (dense.bias[1], 0.0f);
+    EXPECT_TRUE (allZero (layer.hiddenState));
+    EXPECT_TRUE (allZero (layer.cellState));
 }
+
+// The number of the network holding weights (0: none).
+int loadedNetwork (const NeuralModel& model)
+{
+    const bool loaded[] = { ! isZeroNetwork (model.network1), ! isZeroNetwork (model.network2), ! isZeroNetwork (model.network3) };
+    int found = 0;
+
+    for (int i = 0; i < 3; ++i)
+        if (loaded[i])
+            found = found == 0 ? i + 1 : -1;
+
+    return found;
+}
+
+// A valid one-input text with one change, at a JSON pointer.
+nlohmann::ordered_json validText() { return makeModelText (1, 2); }
+
+std::string withValueAt (const char* pointer, const nlohmann::ordered_json& value)
+{
+    auto text = validText();
+    text[nlohmann::ordered_json::json_pointer (pointer)] = value;
+    return text.dump();
+}
+
+std::string withLastDropped (const char* pointer, size_t count)
+{
+    auto text = validText();
+    auto& array = text[nlohmann::ordered_json::json_pointer (pointer)];
+    array.erase (array.end() - (std::ptrdiff_t) count, array.end());
+    return text.dump();
+}
+
+std::string withoutTensor (const char* name)
+{
+    auto text = validText();
+    text["state_dict"].erase (name);
+    return text.dump();
+}
+
+// The kind of exception a load throws, with its message (empty kind: no exception).
+std::pair<std::string, std::string> loadError (const std::string& text)
+{
+    NeuralModel model;
+
+    try
+    {
+        model.loadFromJson (toBlock (text));
+    }
+    catch (const nlohmann::json::parse_error& e)
+    {
+        return { "parse_error." + std::to_string (e.id), e.what() };
+    }
+    catch (const nlohmann::json::type_error& e)
+    {
+        return { "type_error." + std::to_string (e.id), e.what() };
+    }
+    catch (const nlohmann::json::out_of_range& e)
+    {
+        return { "out_of_range." + std::to_string (e.id), e.what() };
+    }
+    catch (const std::invalid_argument& e)
+    {
+        return { "invalid_argument", e.what() };
+    }
+
+    return {};
+}
+} // namespace
 
 TEST (ModelLoader, PlacesEveryTensorElementByGateUnitAndInput)
 {
@@ -198,7 +213,7 @@ TEST (ModelLoader, InputSizeChoosesTheNetworkAndIsStoredAsRead)
         { 7, 0, 7, 0 },
         { -1, 0, -1, 0 },
         { -2.7, 0, -2, 0 },
-        { 4294967297ull, 1, 1, 1 },      // integers keep their low 32 bits
+        { 4294967297ull, 1, 1, 1 }, // integers keep their low 32 bits
         { -4294967293ll, 3, 3, 3 },
         { 1.0e20, 0, limits::max(), 0 }, // saturated instead of an undefined conversion
         { -1.0e20, 0, limits::min(), 0 },
@@ -227,7 +242,7 @@ TEST (ModelLoader, IgnoresOtherModelDataMembers)
     text["model_data"].erase ("unit_type");
     text["model_data"].erase ("model");
 
-    EXPECT_TRUE (sameBits (loadedModel (text)->network1, plain->network1));
+    EXPECT_TRUE (sameNetwork (loadedModel (text)->network1, plain->network1));
 }
 
 TEST (ModelLoader, MemberOrderSpacingAndNumberFormDoNotChangeTheWeights)
@@ -241,7 +256,7 @@ TEST (ModelLoader, MemberOrderSpacingAndNumberFormDoNotChangeTheWeights)
 
     NeuralModel model;
     model.loadFromJson (toBlock (rewritten));
-    EXPECT_TRUE (sameBits (model.network2, loadedModel (text)->network2));
+    EXPECT_TRUE (sameNetwork (model.network2, loadedModel (text)->network2));
 }
 
 TEST (ModelLoader, IgnoresTheExcessOfLargerTensors)
@@ -264,12 +279,12 @@ TEST (ModelLoader, IgnoresTheExcessOfLargerTensors)
         }
     }
 
-    EXPECT_TRUE (sameBits (loadedModel (larger)->network2, loadedModel (text)->network2));
+    EXPECT_TRUE (sameNetwork (loadedModel (larger)->network2, loadedModel (text)->network2));
 }
 
 TEST (ModelLoader, ReportsEachFaultWithItsKindAndTheNameInvolved)
 {
-    const auto valid = makeModelText (1, 8).dump();
+    const auto valid = validText().dump();
 
     const struct
     {
@@ -300,20 +315,20 @@ TEST (ModelLoader, ReportsEachFaultWithItsKindAndTheNameInvolved)
         { withoutTensor ("lin.weight"), "out_of_range.403", "key 'lin.weight' not found" },
         { withoutTensor ("lin.bias"), "out_of_range.403", "key 'lin.bias' not found" },
         { R"({"model_data": {"input_size": 1}, "state_dict": []})", "type_error.304", "cannot use at() with array" },
-        { edited (1, [] (auto& t) { t["state_dict"]["rec.bias_ih_l0"] = 3; }), "type_error.302", "type must be array, but is number" },
-        { edited (1, [] (auto& t) { t["state_dict"]["rec.weight_hh_l0"][5] = "x"; }), "type_error.302", "type must be array, but is string" },
-        { edited (1, [] (auto& t) { t["state_dict"]["lin.weight"][0][3] = "x"; }), "type_error.302", "type must be number, but is string" },
+        { withValueAt ("/state_dict/rec.bias_ih_l0", 3), "type_error.302", "type must be array, but is number" },
+        { withValueAt ("/state_dict/rec.weight_hh_l0/5", "x"), "type_error.302", "type must be array, but is string" },
+        { withValueAt ("/state_dict/lin.weight/0/3", "x"), "type_error.302", "type must be number, but is string" },
 
         // Tensors smaller than their shape
-        { withRowsDropped ("rec.weight_ih_l0", 1), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 1" },
-        { edited (1, [] (auto& t) { t["state_dict"]["rec.weight_ih_l0"] = nlohmann::ordered_json::array(); }), "invalid_argument", "'rec.weight_ih_l0'" },
-        { edited (1, [] (auto& t) { t["model_data"]["input_size"] = 2; }), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 2" },
-        { edited (1, [] (auto& t) { t["state_dict"]["rec.weight_hh_l0"][7].erase (0); }), "invalid_argument", "'rec.weight_hh_l0' is smaller than its shape 160 x 40" },
-        { withRowsDropped ("rec.bias_ih_l0", 1), "invalid_argument", "'rec.bias_ih_l0' is smaller than its shape 160" },
-        { withRowsDropped ("rec.bias_hh_l0", 30), "invalid_argument", "'rec.bias_hh_l0' is smaller than its shape 160" },
-        { withRowsDropped ("lin.weight", 1), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
-        { edited (1, [] (auto& t) { t["state_dict"]["lin.weight"][0].erase (39); }), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
-        { withRowsDropped ("lin.bias", 1), "invalid_argument", "'lin.bias' is smaller than its shape 1" },
+        { withLastDropped ("/state_dict/rec.weight_ih_l0", 1), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 1" },
+        { withValueAt ("/state_dict/rec.weight_ih_l0", nlohmann::ordered_json::array()), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 1" },
+        { withValueAt ("/model_data/input_size", 2), "invalid_argument", "'rec.weight_ih_l0' is smaller than its shape 160 x 2" },
+        { withLastDropped ("/state_dict/rec.weight_hh_l0/7", 1), "invalid_argument", "'rec.weight_hh_l0' is smaller than its shape 160 x 40" },
+        { withLastDropped ("/state_dict/rec.bias_ih_l0", 1), "invalid_argument", "'rec.bias_ih_l0' is smaller than its shape 160" },
+        { withLastDropped ("/state_dict/rec.bias_hh_l0", 30), "invalid_argument", "'rec.bias_hh_l0' is smaller than its shape 160" },
+        { withLastDropped ("/state_dict/lin.weight", 1), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
+        { withLastDropped ("/state_dict/lin.weight/0", 1), "invalid_argument", "'lin.weight' is smaller than its shape 1 x 40" },
+        { withLastDropped ("/state_dict/lin.bias", 1), "invalid_argument", "'lin.bias' is smaller than its shape 1" },
     };
 
     for (const auto& c : cases)

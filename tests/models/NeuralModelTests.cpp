@@ -9,61 +9,67 @@ using namespace testNetworks;
 
 namespace
 {
-    constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
-    constexpr float infinity = std::numeric_limits<float>::infinity();
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr float infinity = std::numeric_limits<float>::infinity();
 
-    // The three block operations behind one signature; control values as the tests choose them.
-    enum class Operation
+// The three block operations behind one signature; control values as the tests choose them.
+enum class Operation
+{
+    oneInput,
+    twoInputs,
+    threeInputs
+};
+
+const Operation allOperations[] = { Operation::oneInput, Operation::twoInputs, Operation::threeInputs };
+
+void run (NeuralModel& model, Operation operation, const float* in, float* out, int numSamples, float value = 0.3f)
+{
+    switch (operation)
     {
-        oneInput,
-        twoInputs,
-        threeInputs
-    };
-
-    const Operation allOperations[] = { Operation::oneInput, Operation::twoInputs, Operation::threeInputs };
-
-    void run (NeuralModel& model, Operation operation, const float* in, float* out, int numSamples, float value = 0.3f)
-    {
-        switch (operation)
-        {
-            case Operation::oneInput: model.process (in, out, numSamples); break;
-            case Operation::twoInputs: model.process (in, value, out, numSamples); break;
-            case Operation::threeInputs: model.process (in, value, -value, out, numSamples); break;
-        }
-    }
-
-    int inputCountOf (Operation operation) { return (int) operation + 1; }
-
-    template <int n>
-    bool stateIsFinite (const LstmNetwork<n>& network)
-    {
-        for (int u = 0; u < numUnits; ++u)
-            if (! std::isfinite (network.lstm.hiddenState[u]) || ! std::isfinite (network.lstm.cellState[u]))
-                return false;
-
-        return true;
-    }
-
-    struct Snapshot
-    {
-        LstmNetwork<1> network1;
-        LstmNetwork<2> network2;
-        LstmNetwork<3> network3;
-        float lastConditioningValue;
-    };
-
-    std::unique_ptr<Snapshot> snapshot (const NeuralModel& model)
-    {
-        return std::make_unique<Snapshot> (Snapshot { model.network1, model.network2, model.network3, model.lastConditioningValue });
-    }
-
-    std::uint32_t bitsOf (float x)
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits;
+        case Operation::oneInput:
+            model.process (in, out, numSamples);
+            break;
+        case Operation::twoInputs:
+            model.process (in, value, out, numSamples);
+            break;
+        case Operation::threeInputs:
+            model.process (in, value, -value, out, numSamples);
+            break;
     }
 }
+
+int inputCountOf (Operation operation) { return (int) operation + 1; }
+
+template <int n>
+bool stateIsFinite (const LstmNetwork<n>& network)
+{
+    for (int u = 0; u < numUnits; ++u)
+        if (! std::isfinite (network.lstm.hiddenState[u]) || ! std::isfinite (network.lstm.cellState[u]))
+            return false;
+
+    return true;
+}
+
+struct Snapshot
+{
+    LstmNetwork<1> network1;
+    LstmNetwork<2> network2;
+    LstmNetwork<3> network3;
+    float lastConditioningValue;
+};
+
+std::unique_ptr<Snapshot> snapshot (const NeuralModel& model)
+{
+    return std::make_unique<Snapshot> (Snapshot { model.network1, model.network2, model.network3, model.lastConditioningValue });
+}
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+} // namespace
 
 TEST (NeuralModel, StartsWithInputSizeOneAndEverythingZero)
 {
@@ -73,9 +79,9 @@ TEST (NeuralModel, StartsWithInputSizeOneAndEverythingZero)
     EXPECT_EQ (model->lastConditioningValue, 0.0f);
     EXPECT_EQ (model->conditioningStep, 0.0f);
     EXPECT_FALSE (model->conditioningRamp);
-    EXPECT_TRUE (allZero (model->network1));
-    EXPECT_TRUE (allZero (model->network2));
-    EXPECT_TRUE (allZero (model->network3));
+    EXPECT_TRUE (isZeroNetwork (model->network1));
+    EXPECT_TRUE (isZeroNetwork (model->network2));
+    EXPECT_TRUE (isZeroNetwork (model->network3));
 }
 
 TEST (NeuralModel, UnloadedSlotPassesEverySampleThrough)
@@ -164,7 +170,7 @@ TEST (NeuralModel, ConditioningValueRampsOverTheBlockFromTheLastValue)
         last = block.value;
     }
 
-    EXPECT_TRUE (sameBits (model->network2, twin->network2));
+    EXPECT_TRUE (sameNetwork (model->network2, twin->network2));
     EXPECT_EQ (model->lastConditioningValue, 0.9f);
 }
 
@@ -198,9 +204,14 @@ TEST (NeuralModel, AnyDifferenceIncludingNaNStartsARamp)
         float last, value;
         bool ramps;
     } cases[] = {
-        { 0.0f, 0.0f, false }, { 0.0f, -0.0f, false }, { 0.7f, 0.7f, false },
-        { 0.0f, 0.7f, true }, { 0.7f, 0.70000005f, true },
-        { 0.0f, notANumber, true }, { notANumber, notANumber, true }, { notANumber, 0.5f, true },
+        { 0.0f, 0.0f, false },
+        { 0.0f, -0.0f, false },
+        { 0.7f, 0.7f, false },
+        { 0.0f, 0.7f, true },
+        { 0.7f, 0.70000005f, true },
+        { 0.0f, notANumber, true },
+        { notANumber, notANumber, true },
+        { notANumber, 0.5f, true },
     };
 
     for (const auto& c : cases)
@@ -282,7 +293,7 @@ TEST (NeuralModel, ResetClearsTheStateOfTheNetworkItsInputSizeRuns)
 
             if (! cleared)
             {
-                EXPECT_TRUE (sameBits (now, then));
+                EXPECT_TRUE (sameNetwork (now, then));
             }
         };
 
@@ -311,7 +322,7 @@ TEST (NeuralModel, LoadingLeavesStatesAndTheOtherNetworks)
     const auto other = makeModelText (2, 43);
     model->loadFromJson (toBlock (other));
 
-    EXPECT_TRUE (sameBits (model->network1, before->network1));
+    EXPECT_TRUE (sameNetwork (model->network1, before->network1));
     EXPECT_TRUE (sameBits (model->network2.lstm.hiddenState, before->network2.lstm.hiddenState));
     EXPECT_TRUE (sameBits (model->network2.lstm.cellState, before->network2.lstm.cellState));
     EXPECT_TRUE (sameBits (model->network2.lstm.recurrentWeights, loadedModel (other)->network2.lstm.recurrentWeights));

@@ -1,0 +1,223 @@
+#include "models/NeuralModel.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+// The one-input block of a slot loaded with a random network of the engine's shape, in ns per
+// sample, next to a plain scalar single-precision LSTM over the same weights.
+
+namespace
+{
+constexpr int numUnits = 40;
+constexpr int numRows = 4 * numUnits; // gate blocks input, forget, candidate, output
+constexpr int blockSize = 512;
+
+// Weights in [-0.3, 0.3). The step has no branch on data, so their values do not change its time.
+nlohmann::json randomModelText()
+{
+    std::mt19937 engine (2024);
+    std::uniform_real_distribution<float> weight (-0.3f, 0.3f);
+
+    auto rows = [&] (int numRowsWanted, int numColumns)
+    {
+        std::vector<std::vector<float>> m ((size_t) numRowsWanted, std::vector<float> ((size_t) numColumns));
+
+        for (auto& row : m)
+            for (auto& w : row)
+                w = weight (engine);
+
+        return m;
+    };
+
+    nlohmann::json text;
+    text["model_data"]["input_size"] = 1;
+    text["state_dict"] = { { "rec.weight_ih_l0", rows (numRows, 1) },
+                           { "rec.weight_hh_l0", rows (numRows, numUnits) },
+                           { "rec.bias_ih_l0", rows (1, numRows)[0] },
+                           { "rec.bias_hh_l0", rows (1, numRows)[0] },
+                           { "lin.weight", rows (1, numUnits) },
+                           { "lin.bias", rows (1, 1)[0] } };
+    return text;
+}
+
+std::vector<float> testBlock()
+{
+    std::vector<float> block (blockSize);
+
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = 0.5f * std::sin (0.05f * (float) i);
+
+    return block;
+}
+
+//==============================================================================
+// The textbook LSTM as plain code: one dot product per gate row, exact activations.
+struct ScalarLstm
+{
+    explicit ScalarLstm (const nlohmann::json& text)
+    {
+        const auto& s = text.at ("state_dict");
+        const auto ih = s.at ("rec.weight_ih_l0").get<std::vector<std::vector<float>>>();
+        const auto hh = s.at ("rec.weight_hh_l0").get<std::vector<std::vector<float>>>();
+        const auto bih = s.at ("rec.bias_ih_l0").get<std::vector<float>>();
+        const auto bhh = s.at ("rec.bias_hh_l0").get<std::vector<float>>();
+
+        for (size_t r = 0; r < (size_t) numRows; ++r)
+        {
+            inputWeights[r] = ih[r][0];
+            bias[r] = bih[r] + bhh[r];
+            std::copy (hh[r].begin(), hh[r].end(), recurrentWeights[r].begin());
+        }
+
+        const auto lin = s.at ("lin.weight").get<std::vector<std::vector<float>>>();
+        std::copy (lin[0].begin(), lin[0].end(), denseWeights.begin());
+        denseBias = s.at ("lin.bias")[0].get<float>();
+    }
+
+    static float sigmoid (float z) { return 1.0f / (1.0f + std::exp (-z)); }
+
+    float process (float x)
+    {
+        std::array<float, numRows> z;
+
+        for (size_t r = 0; r < (size_t) numRows; ++r)
+        {
+            float sum = bias[r] + inputWeights[r] * x;
+
+            for (size_t j = 0; j < (size_t) numUnits; ++j)
+                sum += recurrentWeights[r][j] * h[j];
+
+            z[r] = sum;
+        }
+
+        float y = denseBias;
+
+        for (size_t u = 0; u < (size_t) numUnits; ++u)
+        {
+            const auto i = sigmoid (z[u]);
+            const auto f = sigmoid (z[u + numUnits]);
+            const auto g = std::tanh (z[u + 2 * numUnits]);
+            const auto o = sigmoid (z[u + 3 * numUnits]);
+            c[u] = f * c[u] + i * g;
+            h[u] = o * std::tanh (c[u]);
+            y += denseWeights[u] * h[u];
+        }
+
+        return y + x;
+    }
+
+    std::array<float, numRows> inputWeights {}, bias {};
+    std::array<std::array<float, numUnits>, numRows> recurrentWeights {};
+    std::array<float, numUnits> denseWeights {}, h {}, c {};
+    float denseBias = 0.0f;
+};
+
+void reportPerSample (benchmark::State& state)
+{
+    state.counters["per_sample"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+//==============================================================================
+void slotBlock (benchmark::State& state)
+{
+    const auto text = randomModelText().dump();
+    auto model = std::make_unique<NeuralModel>();
+    model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
+    auto block = testBlock();
+
+    for (auto _ : state)
+    {
+        model->process (block.data(), block.data(), blockSize);
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.SetLabel (std::to_string (stepWidth()) + " wide");
+    reportPerSample (state);
+}
+
+// The one-input block with the step forced to one width.
+template <int width>
+void stepBlock (benchmark::State& state)
+{
+    if (stepWidth() < width)
+    {
+        state.SkipWithError ("not available on this processor");
+        return;
+    }
+
+    const auto text = randomModelText().dump();
+    auto model = std::make_unique<NeuralModel>();
+    model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
+    auto& network = model->network1;
+    auto block = testBlock();
+
+    for (auto _ : state)
+    {
+        for (auto& x : block)
+        {
+            std::fill (std::begin (network.inputFrame), std::end (network.inputFrame), x);
+
+            if constexpr (width == 16)
+                network.lstm.forwardSixteenWide (network.inputFrame);
+            else if constexpr (width == 8)
+                network.lstm.forwardEightWide (network.inputFrame);
+            else
+                network.lstm.forwardFourWide (network.inputFrame);
+
+            x += network.dense.forward (network.lstm.hiddenState);
+        }
+
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state);
+}
+
+void scalarBlock (benchmark::State& state)
+{
+    auto lstm = std::make_unique<ScalarLstm> (randomModelText());
+    auto block = testBlock();
+
+    for (auto _ : state)
+    {
+        for (auto& x : block)
+            x = lstm->process (x);
+
+        benchmark::DoNotOptimize (block.data());
+        benchmark::ClobberMemory();
+    }
+
+    reportPerSample (state);
+}
+} // namespace
+
+double fastest (const std::vector<double>& runs)
+{
+    return *std::min_element (runs.begin(), runs.end());
+}
+
+// Repeated, with the fastest run next to the median: on a shared machine the fastest is the one
+// least disturbed by other work.
+void repeated (benchmark::internal::Benchmark* b)
+{
+    b->Repetitions (7)->ReportAggregatesOnly (true)->ComputeStatistics ("min", fastest);
+}
+
+BENCHMARK (slotBlock)->Name ("NeuralModel/OneInputBlock")->Apply (repeated);
+BENCHMARK (stepBlock<4>)->Name ("NeuralModel/FourWideStep")->Apply (repeated);
+BENCHMARK (stepBlock<8>)->Name ("NeuralModel/EightWideStep")->Apply (repeated);
+BENCHMARK (stepBlock<16>)->Name ("NeuralModel/SixteenWideStep")->Apply (repeated);
+BENCHMARK (scalarBlock)->Name ("PlainScalarLstm/OneInputBlock")->Apply (repeated);
+
+BENCHMARK_MAIN();

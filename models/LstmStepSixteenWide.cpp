@@ -1,0 +1,15 @@
+// Compiled for AVX-512F; runs only where the processor has it (LstmLayer::forward checks). Units
+// 0 to 31 go sixteen at a time, units 32 to 39 eight at a time.
+
+#include "LstmStep.h"
+#include "VectorOps.h"
+
+template <int numInputs>
+void LstmLayer<numInputs>::forwardSixteenWide (const float* inputFrame) noexcept
+{
+    lstmStep::forward<SixteenWide, EightWide> (*this, inputFrame);
+}
+
+template void LstmLayer<1>::forwardSixteenWide (const float*) noexcept;
+template void LstmLayer<2>::forwardSixteenWide (const float*) noexcept;
+template void LstmLayer<3>::forwardSixteenWide (const float*) noexcept;
