@@ -266,7 +266,10 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
 
     // The root's type is not checked: any readable tree becomes the state.
     if (tree.isValid())
+    {
+        removeNonNumericParameterValues (tree);
         valueTreeState->replaceState (tree);
+    }
 }
 
 juce::File GuipluginAudioProcessor::getPresetFolder()

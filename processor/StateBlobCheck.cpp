@@ -1,6 +1,6 @@
 #include "StateBlobCheck.h"
 
-#include <juce_core/juce_core.h>
+#include <cmath>
 
 namespace
 {
@@ -149,4 +149,13 @@ namespace
 bool stateBlobIsBounded (const void* data, size_t numBytes)
 {
     return TreeStreamWalk (data, numBytes).walkTree (0) != TreeStreamWalk::Tree::unbounded;
+}
+
+void removeNonNumericParameterValues (juce::ValueTree& state)
+{
+    static const juce::Identifier parameterType { "PARAM" }, valueProperty { "value" };
+
+    for (auto child : state)
+        if (child.hasType (parameterType) && std::isnan ((float) child[valueProperty]))
+            child.removeProperty (valueProperty, nullptr);
 }

@@ -237,6 +237,45 @@ TEST (StateBlob, AChildWithoutValueSetsTheDefault)
     EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 0.05f);
 }
 
+// A damaged blob or preset file may hold values that are not numbers: the parameter takes its
+// default instead of carrying NaN into the audio path; infinities are held in range.
+TEST (StateBlob, ValuesThatAreNotNumbersGiveTheDefault)
+{
+    struct Case
+    {
+        const char* id;
+        juce::var value;
+        float expected;
+    };
+
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto infinity = std::numeric_limits<double>::infinity();
+
+    const Case cases[] {
+        { "driveKnob", nan, 0.05f },
+        { "outPKnob", -nan, 1.0f },
+        { "typeAbutton", nan, 1.0f },
+        { "LFKnob", "nan", effectiveDefault (expectedParameters[9]) },
+        { "HFFreqKnob", infinity, 16000.0f },
+        { "intrimKnob", -infinity, -12.0f },
+        { "drymixKnob", "not a number", 0.0f },
+    };
+
+    auto processor = makeProcessor();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        setAsHost (*processor, c.id, 0.5f);
+
+        juce::ValueTree tree ("KORVALUNE");
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", c.id }, { "value", c.value } }), nullptr);
+        readBlob (*processor, bytesOf (tree));
+
+        EXPECT_EQ (rawValue (*processor, c.id), c.expected);
+    }
+}
+
 //==============================================================================
 TEST (PresetFolder, IsUnderTheDocumentsFolder)
 {
