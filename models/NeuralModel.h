@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include "LstmNetwork.h"
+
+#include <cstdint>
+
+//==============================================================================
+/**
+    One network slot: three networks of the same shape with 1, 2 and 3 inputs, of which a loaded
+    model text fills one. The block operations run that network sample by sample and add the input
+    back to its output. Everything lives inline (no heap); blocks may be processed in place.
+
+    Not copyable: the processor keeps plain pointers to the slots it runs.
+*/
+class NeuralModel
+{
+public:
+    NeuralModel() = default;
+
+    /** Parses one model text (the whole block is the text) and loads the network its input size
+        names; input sizes other than 1, 2 and 3 are stored and load nothing. Throws the JSON
+        reader's exceptions, and std::invalid_argument for a tensor smaller than its shape.
+    */
+    void loadFromJson (const juce::MemoryBlock& modelText);
+
+    /** Clears the hidden and cell state of network1 for input size 1, of network2 otherwise. */
+    void reset() noexcept;
+
+    /** network1 on each sample. */
+    void process (const float* in, float* out, int numSamples) noexcept;
+
+    /** network2 on each sample and a conditioning value; a changed value ramps linearly over the
+        block from the last one.
+    */
+    void process (const float* in, float conditioningValue, float* out, int numSamples) noexcept;
+
+    /** network3 on each sample and two control values. */
+    void process (const float* in, float value1, float value2, float* out, int numSamples) noexcept;
+
+    int getInputSize() const noexcept { return inputSize; }
+
+    //==============================================================================
+    std::int32_t inputSize = 1;         // as read from the last text, whatever its value
+    float lastConditioningValue = 0.0f; // the value the last two-input block was asked for
+    float conditioningStep = 0.0f;      // per-sample ramp increment within one two-input block
+    bool conditioningRamp = false;      // whether the current two-input block ramps
+    LstmNetwork<1> network1;
+    LstmNetwork<2> network2;
+    LstmNetwork<3> network3;
+    float inputs2[2] {};
+    float inputs3[3] {};
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeuralModel)
+};

@@ -1,0 +1,248 @@
+#include "TestNetworks.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace testNetworks;
+
+namespace
+{
+    template <int numInputs>
+    std::unique_ptr<LstmLayer<numInputs>> randomLayer (std::uint32_t seed, float scale)
+    {
+        Noise noise (seed);
+        auto layer = std::make_unique<LstmLayer<numInputs>>();
+
+        auto fill = [&] (float* values, size_t count)
+        {
+            for (size_t i = 0; i < count; ++i)
+                values[i] = noise.next (scale);
+        };
+
+        fill (&layer->inputWeights[0][0][0], sizeof (layer->inputWeights) / sizeof (float));
+        fill (&layer->recurrentWeights[0][0][0], sizeof (layer->recurrentWeights) / sizeof (float));
+        fill (&layer->gateBias[0][0], sizeof (layer->gateBias) / sizeof (float));
+
+        for (int gate = 0; gate < lstmShape::numGates; ++gate)
+            std::copy_n (layer->inputWeights[gate][0], numUnits, layer->firstInputWeights[gate]);
+
+        return layer;
+    }
+
+    // Runs f<1>, f<2>, f<3>.
+    template <typename F>
+    void forEachInputCount (F&& f)
+    {
+        f (std::integral_constant<int, 1>());
+        f (std::integral_constant<int, 2>());
+        f (std::integral_constant<int, 3>());
+    }
+
+    // The control values of the blocks (one pair a block), and the second network input they give
+    // per sample: for two inputs the ramp from the last value, for three inputs the values held.
+    struct ControlSchedule
+    {
+        static constexpr int blockSize = 64;
+
+        float value1 (int block) const { return 0.5f * (float) std::sin (0.7 * block); }
+        float value2 (int block) const { return (float) (block % 3) * 0.25f; }
+
+        float rampedValue (int block, int i) const
+        {
+            const auto last = block == 0 ? 0.0f : value1 (block - 1);
+            const auto v = value1 (block);
+            return v == last ? v : ((float) (i + 1) * ((v - last) / (float) blockSize)) + last;
+        }
+    };
+}
+
+TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
+{
+    forEachInputCount ([] (auto inputCount)
+    {
+        constexpr int n = decltype (inputCount)::value;
+        SCOPED_TRACE (n);
+
+        LstmNetwork<n> network;
+        Noise noise (n);
+
+        for (int step = 0; step < 8; ++step)
+        {
+            for (auto& lane : network.inputFrame)
+                lane = noise.next (2.0f);
+
+            ASSERT_EQ (network.step(), 0.0f);
+
+            for (int u = 0; u < numUnits; ++u)
+            {
+                ASSERT_EQ (network.lstm.gateValues[lstmShape::forgetGate][u], 0.5f);
+                ASSERT_EQ (network.lstm.gateValues[lstmShape::inputGate][u], 0.5f);
+                ASSERT_EQ (network.lstm.gateValues[lstmShape::outputGate][u], 0.5f);
+                ASSERT_EQ (network.lstm.gateValues[lstmShape::candidateGate][u], 0.0f);
+                ASSERT_EQ (network.lstm.cellState[u], 0.0f);
+                ASSERT_EQ (network.lstm.hiddenState[u], 0.0f);
+            }
+        }
+    });
+}
+
+// Loads random networks through the model text and runs them through the slot's block operations
+// against the double-precision reference. A gate in the wrong block, a transposed matrix or a
+// hidden state updated during its own step is off by far more than the tolerance; the fast
+// approximations (errors up to 1.4e-5) stay well inside it.
+TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
+{
+    constexpr double tolerance = 2.0e-4;
+    constexpr int numBlocks = 64; // 4096 samples
+    const ControlSchedule schedule;
+
+    forEachInputCount ([&] (auto inputCount)
+    {
+        constexpr int n = decltype (inputCount)::value;
+        SCOPED_TRACE (n);
+
+        const auto text = makeModelText (n, 100 + n);
+        auto model = loadedModel (text);
+        ReferenceLstm reference (text);
+
+        auto signal = testSignal (numBlocks * ControlSchedule::blockSize, 7);
+        std::vector<float> output (signal.size());
+        double worst = 0.0, largest = 0.0;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            const auto offset = (size_t) (block * ControlSchedule::blockSize);
+            const auto* in = signal.data() + offset;
+            auto* out = output.data() + offset;
+
+            if constexpr (n == 1)
+                model->process (in, out, ControlSchedule::blockSize);
+            else if constexpr (n == 2)
+                model->process (in, schedule.value1 (block), out, ControlSchedule::blockSize);
+            else
+                model->process (in, schedule.value1 (block), schedule.value2 (block), out, ControlSchedule::blockSize);
+
+            for (int i = 0; i < ControlSchedule::blockSize; ++i)
+            {
+                std::vector<double> inputs { in[i] };
+
+                if (n == 2)
+                    inputs.push_back (schedule.rampedValue (block, i));
+                else if (n == 3)
+                    inputs = { in[i], schedule.value1 (block), schedule.value2 (block) };
+
+                const auto expected = reference.step (inputs) + (double) in[i];
+                worst = std::max (worst, std::abs (expected - (double) out[i]));
+                largest = std::max (largest, std::abs (expected - (double) in[i]));
+            }
+        }
+
+        EXPECT_LE (worst, tolerance);
+        EXPECT_GT (largest, 0.05) << "the network should change its input noticeably";
+    });
+}
+
+TEST (LstmStep, EightWideStepMatchesFourWideBitForBit)
+{
+    if (! hasEightWideStep())
+        GTEST_SKIP() << "no AVX on this processor";
+
+    forEachInputCount ([] (auto inputCount)
+    {
+        constexpr int n = decltype (inputCount)::value;
+
+        // Ordinary weights, and large ones that drive the activations into their limits.
+        for (const float scale : { 0.4f, 60.0f })
+        {
+            SCOPED_TRACE (testing::Message() << n << " inputs, scale " << scale);
+
+            auto four = randomLayer<n> (n, scale);
+            auto eight = std::make_unique<LstmLayer<n>> (*four);
+            Noise noise (3);
+
+            for (int step = 0; step < 2000; ++step)
+            {
+                alignas (16) float frame[4];
+
+                for (auto& lane : frame)
+                    lane = noise.next (step % 100 == 0 ? 1.0e6f : 1.0f);
+
+                four->forwardFourWide (frame);
+                eight->forwardEightWide (frame);
+                ASSERT_TRUE (sameBits (*four, *eight)) << "step " << step;
+            }
+        }
+    });
+}
+
+TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
+{
+    forEachInputCount ([] (auto inputCount)
+    {
+        constexpr int n = decltype (inputCount)::value;
+
+        if constexpr (n < lstmShape::frameSize)
+        {
+            SCOPED_TRACE (n);
+            auto clean = randomLayer<n> (10 + n, 0.5f);
+            auto dirty = std::make_unique<LstmLayer<n>> (*clean);
+            Noise noise (5);
+
+            for (int step = 0; step < 50; ++step)
+            {
+                alignas (16) float cleanFrame[4] {};
+                alignas (16) float dirtyFrame[4];
+
+                for (int k = 0; k < 4; ++k)
+                    dirtyFrame[k] = cleanFrame[k] = k < n ? noise.next (1.0f) : 0.0f;
+
+                for (int k = n; k < 4; ++k)
+                    dirtyFrame[k] = k % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : 1.0e30f;
+
+                clean->forward (cleanFrame);
+                dirty->forward (dirtyFrame);
+                ASSERT_TRUE (sameBits (clean->hiddenState, dirty->hiddenState));
+                ASSERT_TRUE (sameBits (clean->cellState, dirty->cellState));
+            }
+        }
+    });
+}
+
+TEST (DenseLayer, SumsFourLanesThenReducesInItsOrder)
+{
+    DenseLayer dense;
+    alignas (16) float hidden[numUnits];
+    Noise noise (11);
+
+    for (int trial = 0; trial < 100; ++trial)
+    {
+        for (int j = 0; j < numUnits; ++j)
+        {
+            hidden[j] = noise.next (1.0f);
+            dense.weights[j] = noise.next (1000.0f);
+        }
+
+        dense.bias[0] = noise.next (1.0f);
+
+        float lane[4] = {};
+
+        for (int m = 0; m < numUnits / 4; ++m)
+            for (int l = 0; l < 4; ++l)
+                lane[l] = lane[l] + (hidden[4 * m + l] * dense.weights[4 * m + l]);
+
+        const float expected = ((lane[1] + lane[3]) + (lane[0] + lane[2])) + dense.bias[0];
+        ASSERT_EQ (dense.forward (hidden), expected);
+    }
+
+    // Lane sums 1e8, 1, -1e8, 1: only this reduction order keeps the two ones.
+    std::fill (std::begin (dense.weights), std::end (dense.weights), 0.0f);
+    std::fill (std::begin (hidden), std::end (hidden), 1.0f);
+    dense.weights[0] = 1.0e8f;
+    dense.weights[1] = 1.0f;
+    dense.weights[2] = -1.0e8f;
+    dense.weights[3] = 1.0f;
+    dense.bias[0] = 0.5f;
+    EXPECT_EQ (dense.forward (hidden), 2.5f);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "models/NeuralModel.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+// Shared fixtures of the engine tests: random model texts in the trainer's layout, a plain
+// double-precision LSTM to compare against, and small helpers.
+
+namespace testNetworks
+{
+    constexpr int numUnits = 40;
+    constexpr int numRows = 4 * numUnits; // gate blocks input, forget, candidate, output
+
+    /** Uniform floats in [-scale, scale), the same on every platform. */
+    struct Noise
+    {
+        explicit Noise (std::uint32_t seed) : engine (seed) {}
+
+        float next (float scale) { return scale * ((float) (engine() >> 8) * 0x1.0p-23f - 1.0f); }
+
+        std::mt19937 engine;
+    };
+
+    /** A model text of the table's shapes (members in the format's order) with weights that are
+        exact floats in [-scale, scale).
+    */
+    nlohmann::ordered_json makeModelText (int inputSize, std::uint32_t seed, float scale = 0.4f);
+
+    /** A model text with only "model_data": { "input_size": value }. */
+    nlohmann::ordered_json makeHeaderOnly (const nlohmann::ordered_json& inputSize);
+
+    juce::MemoryBlock toBlock (const std::string& text);
+    juce::MemoryBlock toBlock (const nlohmann::ordered_json& modelText);
+
+    std::unique_ptr<NeuralModel> loadedModel (const nlohmann::ordered_json& modelText);
+
+    /** A signal of audio level: a sine with noise, numSamples long. */
+    std::vector<float> testSignal (int numSamples, std::uint32_t seed);
+
+    template <typename T>
+    bool sameBits (const T& a, const T& b)
+    {
+        return std::memcmp (&a, &b, sizeof (T)) == 0;
+    }
+
+    template <typename T>
+    bool allZero (const T& value)
+    {
+        static const T zero {};
+        return sameBits (value, zero);
+    }
+
+    //==============================================================================
+    /** A plain LSTM in double precision written from the standard equations, reading the model
+        text's tensors directly: gates from rows input 0-39, forget 40-79, candidate 80-119,
+        output 120-159; exact tanh and logistic sigmoid.
+    */
+    class ReferenceLstm
+    {
+    public:
+        explicit ReferenceLstm (const nlohmann::ordered_json& modelText);
+
+        /** The network's output for one step (the input is not added). */
+        double step (const std::vector<double>& inputs);
+
+        const std::vector<double>& hidden() const noexcept { return h; }
+        const std::vector<double>& cell() const noexcept { return c; }
+
+    private:
+        int numInputs;
+        std::vector<std::vector<double>> inputWeights, recurrentWeights;
+        std::vector<double> inputBias, recurrentBias, denseWeights;
+        double denseBias;
+        std::vector<double> h, c;
+    };
+}
