@@ -1,8 +1,12 @@
 #pragma once
 
+#include "AutoGainTracker.h"
 #include "ModelCatalogue.h"
 #include "models/NeuralModel.h"
 #include "ParameterIds.h"
+#include "RateReducer.h"
+#include "RmsWindow.h"
+#include "SvfEqSection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -91,7 +95,7 @@ private:
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
 
-    // leftMeterWindow, rightMeterWindow (RmsWindow): 300 ms level windows of the two meters
+    RmsWindow leftMeterWindow, rightMeterWindow; // 300 ms level windows of the two meters
 
     float (*leftShaper) (float);
     float (*rightShaper) (float);
@@ -109,11 +113,11 @@ private:
 
     float loFiMinimumRate = 2000.0f; // Hz
 
-    // rateReducers (two RateReducer, index = channel): Lo-Fi sample-and-hold
+    RateReducer rateReducers[2]; // Lo-Fi sample-and-hold, index = channel
 
     juce::dsp::IIR::Filter<float> leftLoFiFilter, rightLoFiFilter;
 
-    // lowShelf, highBand, midBell (SvfEqSection): the three equaliser bands
+    SvfEqSection lowShelf, highBand, midBell;
 
     bool typeChanged = true;
     bool typeFlagsSeen = false;
@@ -133,7 +137,7 @@ private:
 
     float meanInputRms, meanOutputRms;
 
-    // autoGain (AutoGainTracker): automatic gain state
+    AutoGainTracker autoGain;
 
     // Raw parameter values in their own units, valid for the processor's life.
     std::atomic<float>* outtrimKnobValue = nullptr;
