@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+    // tan (pi f / fs) runs to infinity at half the sample rate and turns negative beyond, which
+    // makes the section unstable; cutoffs are held below 0.49 fs (only rates under 32.7 kHz ever
+    // reach this with the plug-in's knob ranges).
+    constexpr float highestWarpArgument = 0.49f * juce::MathConstants<float>::pi;
+
+    float warpedCutoff (float cutoff, float invSampleRate) noexcept
+    {
+        return std::tan (std::min (cutoff * juce::MathConstants<float>::pi * invSampleRate, highestWarpArgument));
+    }
+} // namespace
+
 void SvfEqSection::prepareSpec (const juce::dsp::ProcessSpec& spec)
 {
     invSampleRate = static_cast<float> (1.0 / spec.sampleRate);
@@ -11,7 +24,7 @@ void SvfEqSection::prepareSpec (const juce::dsp::ProcessSpec& spec)
     state2.resize (spec.numChannels);
     reset();
 
-    g = std::tan (cutoff * juce::MathConstants<float>::pi * invSampleRate);
+    g = warpedCutoff (cutoff, invSampleRate);
 }
 
 void SvfEqSection::prepareShelf (const juce::dsp::ProcessSpec& spec)
@@ -29,7 +42,7 @@ void SvfEqSection::prepareBell (const juce::dsp::ProcessSpec& spec)
 void SvfEqSection::updateCommon (float newCutoff, float newQ, float newGain) noexcept
 {
     cutoff = newCutoff;
-    g = std::tan (newCutoff * juce::MathConstants<float>::pi * invSampleRate);
+    g = warpedCutoff (newCutoff, invSampleRate);
     q = newQ;
     k = 1.0f / q;
     gain = newGain;

@@ -51,7 +51,7 @@ private:
     float cutoff = 1000.0f;
     float q = 0.70710677f;
     float gain = 1.0f;
-    float g = 0.07135868f;   // tan (pi * cutoff / fs)
+    float g = 0.07135868f;   // tan (pi * cutoff / fs), cutoff held below 0.49 fs
     float k = 1.4142135f;    // 1 / q
     float a = 1.0f;          // sqrt (gain)
     float sqrtA = 1.0f;

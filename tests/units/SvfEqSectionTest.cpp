@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
 #include <vector>
 
@@ -142,4 +143,38 @@ TEST (SvfEqSection, ChannelsKeepSeparateStateAndResetClearsThem)
     section.prepareShelf (spec);
     section.updateShelf (160.0f, 0.3f, 4.0f);
     EXPECT_EQ (section.processShelf (1, 1.0f), first);
+}
+
+TEST (SvfEqSection, CutoffAtOrAboveHalfTheSampleRateStaysStable)
+{
+    struct Case
+    {
+        double sampleRate;
+        float cutoff;
+    };
+
+    // The high band's 16 kHz at low rates: beyond, at and just below half the sample rate.
+    const Case cases[] { { 22050.0, 16000.0f }, { 32000.0, 16000.0f }, { 32100.0, 16000.0f }, { 8000.0, 320.0f } };
+
+    for (const auto& c : cases)
+    {
+        const juce::dsp::ProcessSpec spec { c.sampleRate, 512, 1 };
+        SvfEqSection bell, shelf;
+        bell.prepareBell (spec);
+        shelf.prepareShelf (spec);
+
+        juce::Random random (3);
+        float peak = 0.0f;
+
+        for (int n = 0; n < (int) c.sampleRate; ++n)
+        {
+            bell.updateBell (c.cutoff, 0.3f, 5.6234f); // +15 dB
+            shelf.updateShelf (c.cutoff, 0.3f, 5.6234f);
+            const auto x = random.nextFloat() * 2.0f - 1.0f;
+            peak = std::max ({ peak, std::abs (bell.processBell (0, x)), std::abs (shelf.processShelf (0, x)) });
+        }
+
+        EXPECT_TRUE (std::isfinite (peak)) << c.sampleRate << " Hz, cutoff " << c.cutoff;
+        EXPECT_LT (peak, 20.0f) << c.sampleRate << " Hz, cutoff " << c.cutoff;
+    }
 }
