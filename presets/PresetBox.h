@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ProcessorPresetManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+// The editor's preset selector: a combo box listing the preset folder (sub-folders as sub-menus),
+// showing the current preset's name with "*" when modified, and marking the preset modified when
+// any other property of the state tree changes.
+class PresetBox : public juce::ComboBox,
+                  public juce::ValueTree::Listener
+{
+public:
+    explicit PresetBox (ProcessorPresetManager& manager);
+    ~PresetBox() override;
+
+    // Binds the name and mark Values to the processor's current state tree; a state load puts a
+    // new tree in place, which the Values do not follow by themselves.
+    void rebindValues();
+
+    void refresh();
+    void scanFolder (juce::PopupMenu& menu, const juce::File& folder);
+
+    void saveCurrentPreset();
+    void deleteSelectedPreset();
+    void selectPreviousPreset();
+    void selectNextPreset();
+
+    bool deletePresetFile (const juce::File& file);
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+private:
+    void onPresetChosen();
+
+    ProcessorPresetManager& manager;
+    bool loadingPreset = false;
+    int nextItemId = 1;
+    juce::File presetFolder;
+    juce::String presetExtension;
+    juce::Value modifiedValue;
+    juce::Value presetNameValue;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PresetBox;
+
+//==============================================================================
+// Keeps the presets: files in the preset folder that hold the processor's state blob, byte for
+// byte. Makes sure the folder and a "Default" preset exist, saves and loads presets, and keeps the
+// current preset's name and its modified mark as two properties on the state tree's root.
+// The fields are open to the preset box, which lists the folder and rebuilds presetPaths.
+class ProcessorPresetManager
+{
+public:
+    ProcessorPresetManager (juce::AudioProcessor& processor,
+                            juce::AudioProcessorValueTreeState& valueTreeState,
+                            const juce::File& presetFolder,
+                            const juce::String& presetExtension);
+
+    // Writes the current state to the file, or to one the user picks when the file is File().
+    // The name and mark writes skip listenerToExclude (may be null).
+    void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
+
+    // Reads the file into the processor, or one the user picks when the file does not exist,
+    // then rebinds the box (may be null) to the new state tree.
+    void loadPreset (juce::File file, PresetBox* box);
+
+    void savePresetToFile (const juce::File& file);
+    void loadPresetFromFile (const juce::File& file);
+
+    // -1 does nothing; an index outside presetPaths opens the load chooser.
+    void loadPresetAtIndex (int index, PresetBox* box);
+
+    //==============================================================================
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    const juce::Identifier modifiedPropertyId { "Preset_Has_Been_Modified" };
+    const juce::Identifier presetNamePropertyId { "Current_Selected_Preset" };
+    juce::StringArray presetPaths; // full paths in the preset menu's order, filled by the box
+    juce::File presetFolder;
+    juce::String presetExtension; // with its dot
+
+private:
+    void ensureDefaultPreset();
+    void setPresetProperties (const juce::String& name, juce::ValueTree::Listener* listenerToExclude);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorPresetManager)
+};

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "AutoGainTracker.h"
+#include "ModelCatalogue.h"
+#include "models/NeuralModel.h"
+#include "ParameterIds.h"
+#include "RateReducer.h"
+#include "RmsWindow.h"
+#include "SvfEqSection.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+class ProcessorPresetManager;
+
+//==============================================================================
+// The plug-in object: two banks of network slots, the 24 parameters and their state tree, the
+// preset manager, the signal-path units and the display values that the window polls.
+// Large (the banks live inside it), so it is only ever made on the heap.
+class GuipluginAudioProcessor final : public juce::AudioProcessor,
+                                      public juce::ValueTree::Listener
+{
+public:
+    GuipluginAudioProcessor();
+    ~GuipluginAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // Never registered with a tree, so never called.
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override {}
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return *valueTreeState; }
+    ProcessorPresetManager& getPresetManager() noexcept { return *presetManager; }
+    void editorClosed() noexcept {}
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static juce::File getPresetFolder();
+
+    // Points the switch targets (and, when immediately, the running slots) at one slot of each bank.
+    void selectModel (int slot, bool immediately);
+
+    //==============================================================================
+    // Display values, written by the audio path; the window's widgets poll them through their addresses.
+    std::atomic<float> gainReductionDisplay { 0.0f }; // needle value
+
+private:
+    float lastNeedleTarget; // needle target of the previous powered block
+
+public:
+    std::atomic<float> leftMeterLevels[2] { 0.0f, 0.0f };
+    std::atomic<float> rightMeterLevels[2] { 0.0f, 0.0f };
+
+private:
+    friend struct ProcessorInspector; // white-box access for the test suites
+
+    void loadModels();
+
+    //==============================================================================
+    std::array<NeuralModel, ModelCatalogue::numSlots> leftModels;
+    std::array<NeuralModel, ModelCatalogue::numSlots> rightModels;
+
+    bool modelConditioned = false; // the running network takes the Drive value as second input
+    int modelSwitchCountdown = 0;  // blocks left in a model switch
+    bool modelActive = false;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::unique_ptr<ProcessorPresetManager> presetManager;
+
+    RmsWindow leftMeterWindow, rightMeterWindow; // 300 ms level windows of the two meters
+
+    float (*leftShaper) (float);
+    float (*rightShaper) (float);
+
+    NeuralModel* currentLeftModel = nullptr;
+    NeuralModel* currentRightModel = nullptr;
+    NeuralModel* targetLeftModel = nullptr;
+    NeuralModel* targetRightModel = nullptr;
+
+    using FixedFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+    FixedFilter highPassFilter; // 10 Hz
+    FixedFilter lowPassFilter;  // 20 kHz
+
+    juce::dsp::Gain<float> driveGain, inputTrimGain, outputTrimGain, dryGain, wetGain, outputGain, levelGain;
+
+    float loFiMinimumRate = 2000.0f; // Hz
+
+    RateReducer rateReducers[2]; // Lo-Fi sample-and-hold, index = channel
+
+    juce::dsp::IIR::Filter<float> leftLoFiFilter, rightLoFiFilter;
+
+    SvfEqSection lowShelf, highBand, midBell;
+
+    bool typeChanged = true;
+    bool typeFlagsSeen = false;
+    float lowShelfQ = 0.1f;
+    float highBandQ = 0.1f;
+    bool lastTypeFlags[ParameterIds::numTypes];
+
+    int oversamplingFactor = 1; // number of 2x stages
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler, dryOversampler;
+
+    bool isPrepared = false;
+    juce::AudioBuffer<float> dryBuffer;
+
+    juce::SmoothedValue<float> highGainSmoother, midGainSmoother, lowGainSmoother, highFreqSmoother, lowFreqSmoother;
+    juce::SmoothedValue<float> needleSmoother;
+    float needleExponent = 2.0f;
+
+    float meanInputRms, meanOutputRms;
+
+    AutoGainTracker autoGain;
+
+    // Raw parameter values in their own units, valid for the processor's life.
+    std::atomic<float>* outtrimKnobValue = nullptr;
+    std::atomic<float>* intrimKnobValue = nullptr;
+    std::atomic<float>* drymixKnobValue = nullptr;
+    std::atomic<float>* driveKnobValue = nullptr;
+    std::atomic<float>* reduxKnobValue = nullptr;
+    std::atomic<float>* sdriveKnobValue = nullptr;
+    std::atomic<float>* lfKnobValue = nullptr;
+    std::atomic<float>* mfKnobValue = nullptr;
+    std::atomic<float>* hfKnobValue = nullptr;
+    std::atomic<float>* lfFreqKnobValue = nullptr;
+    std::atomic<float>* hfFreqKnobValue = nullptr;
+    std::atomic<float>* powerButtonValue = nullptr;
+    std::atomic<float>* smButtonValue = nullptr;
+    std::atomic<float>* sm2ButtonValue = nullptr;
+    std::atomic<float>* agButtonValue = nullptr;
+    std::atomic<float>* outPKnobValue = nullptr;
+    std::atomic<float>* typeButtonValues[ParameterIds::numTypes] {}; // types A to H
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
+};

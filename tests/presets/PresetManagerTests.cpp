@@ -1,0 +1,217 @@
+#include "ProcessorTestHelpers.h"
+
+#include "presets/ProcessorPresetManager.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::Identifier presetName { "Current_Selected_Preset" };
+    const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
+
+    juce::File presetFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quillmarch/Presets/KORVALUNE");
+    }
+
+    juce::MemoryBlock contentOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        EXPECT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
+        return block;
+    }
+
+    juce::ValueTree& stateOf (GuipluginAudioProcessor& processor)
+    {
+        return processor.getValueTreeState().state;
+    }
+
+    // Marks the preset modified whenever any other property of the state changes, as the editor's
+    // preset box does.
+    struct ModifiedMarker final : juce::ValueTree::Listener
+    {
+        explicit ModifiedMarker (juce::ValueTree& stateToWatch) : state (stateToWatch) { state.addListener (this); }
+        ~ModifiedMarker() override { state.removeListener (this); }
+
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
+        {
+            if (property != presetName && property != presetModified)
+                state.setProperty (presetModified, true, nullptr);
+        }
+
+        juce::ValueTree& state;
+    };
+
+    // Each test starts without a documents folder (HOME is a temporary folder of the test run).
+    struct WithoutDocuments : ::testing::Test
+    {
+        WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
+    };
+
+    struct PresetManager : WithoutDocuments
+    {
+        std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+        ProcessorPresetManager& manager = processor->getPresetManager();
+    };
+} // namespace
+
+//==============================================================================
+TEST_F (WithoutDocuments, FirstConstructionMakesTheFolderAndTheDefaultPreset)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_FALSE (documents.exists());
+
+    auto processor = makeProcessor();
+    auto& manager = processor->getPresetManager();
+
+    EXPECT_EQ (manager.presetFolder, presetFolder());
+    EXPECT_EQ (manager.presetExtension, ".rcp");
+    EXPECT_TRUE (manager.presetPaths.isEmpty());
+    EXPECT_TRUE (presetFolder().isDirectory());
+
+    const auto defaultPreset = presetFolder().getChildFile ("Default.rcp");
+    ASSERT_TRUE (defaultPreset.existsAsFile());
+    EXPECT_EQ (contentOf (defaultPreset), blobOf (*processor));
+
+    const auto tree = treeOf (contentOf (defaultPreset));
+    EXPECT_EQ (tree[presetName], juce::var ("Default"));
+    EXPECT_EQ (tree[presetModified], juce::var (false));
+    EXPECT_EQ (tree.getNumChildren(), 24);
+}
+
+TEST_F (WithoutDocuments, AnExistingDefaultPresetIsNeverRewritten)
+{
+    juce::MemoryBlock userDefault;
+    {
+        auto processor = makeProcessor();
+        setAsHost (*processor, "driveKnob", 1.5f);
+        processor->getPresetManager().savePresetToFile (presetFolder().getChildFile ("Default.rcp"));
+        userDefault = contentOf (presetFolder().getChildFile ("Default.rcp"));
+    }
+
+    auto processor = makeProcessor();
+
+    EXPECT_EQ (contentOf (presetFolder().getChildFile ("Default.rcp")), userDefault);
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Default"));
+    EXPECT_EQ (stateOf (*processor)[presetModified], juce::var (false));
+    EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 0.05f); // a new processor is not loaded from it
+}
+
+TEST_F (WithoutDocuments, AFolderInPlaceOfTheDefaultPresetCountsAsMissing)
+{
+    const auto inTheWay = presetFolder().getChildFile ("Default.rcp");
+    ASSERT_TRUE (inTheWay.createDirectory());
+
+    auto processor = makeProcessor();
+
+    EXPECT_TRUE (inTheWay.isDirectory());
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Default"));
+}
+
+//==============================================================================
+TEST_F (PresetManager, SavingOntoAnExistingFileLeavesExactlyTheNewBlob)
+{
+    const auto file = presetFolder().getChildFile ("Bright.rcp");
+    juce::MemoryBlock junk (100000, false);
+    junk.fillWith (0x5a);
+    ASSERT_TRUE (file.replaceWithData (junk.getData(), junk.getSize()));
+
+    setAsHost (*processor, "HFKnob", 4.5f);
+    stateOf (*processor).setProperty (presetModified, true, nullptr);
+    manager.savePresetToFile (file);
+
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Bright"));
+    EXPECT_EQ (stateOf (*processor)[presetModified], juce::var (false));
+    EXPECT_EQ (contentOf (file), blobOf (*processor));
+    EXPECT_FLOAT_EQ ((float) (double) treeOf (contentOf (file)).getChildWithProperty ("id", "HFKnob")["value"], 4.5f);
+}
+
+TEST_F (PresetManager, AFileElsewhereOrWithAnotherExtensionIsWrittenAllTheSame)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Take 2.txt");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+
+    manager.savePresetToFile (file);
+
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Take 2"));
+    EXPECT_EQ (contentOf (file), blobOf (*processor));
+}
+
+TEST_F (PresetManager, TheSavedBlobCarriesTheLatestValuesAndAClearMark)
+{
+    ModifiedMarker marker (stateOf (*processor));
+
+    // Changed just now: the framework's timer has not yet written the value into the tree.
+    setAsHost (*processor, "driveKnob", 1.75f);
+    const auto file = presetFolder().getChildFile ("Hot.rcp");
+    manager.savePreset (&marker, file);
+
+    const auto saved = treeOf (contentOf (file));
+    EXPECT_EQ (saved[presetName], juce::var ("Hot"));
+    EXPECT_EQ (saved[presetModified], juce::var (false));
+    EXPECT_FLOAT_EQ ((float) (double) saved.getChildWithProperty ("id", "driveKnob")["value"], 1.75f);
+    EXPECT_EQ (stateOf (*processor)[presetModified], juce::var (false));
+}
+
+TEST_F (PresetManager, ALoadedFileGivesItsStoredNameNotItsFileName)
+{
+    setAsHost (*processor, "driveKnob", 1.5f);
+    const auto saved = presetFolder().getChildFile ("Warm.rcp");
+    manager.savePresetToFile (saved);
+
+    const auto renamed = presetFolder().getChildFile ("Cold.rcp");
+    ASSERT_TRUE (saved.moveFileTo (renamed));
+
+    setAsHost (*processor, "driveKnob", 0.3f);
+    stateOf (*processor).setProperty (presetName, "Other", nullptr);
+    stateOf (*processor).setProperty (presetModified, true, nullptr);
+
+    manager.loadPresetFromFile (renamed);
+
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Warm"));
+    EXPECT_EQ (stateOf (*processor)[presetModified], juce::var (false));
+    EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
+}
+
+TEST_F (PresetManager, FilesThatHoldNoStateChangeNothing)
+{
+    const auto empty = presetFolder().getChildFile ("Empty.rcp");
+    ASSERT_TRUE (empty.create());
+
+    const auto folder = presetFolder().getChildFile ("Old.rcp");
+    ASSERT_TRUE (folder.createDirectory());
+
+    setAsHost (*processor, "MFKnob", -2.0f);
+    const auto before = blobOf (*processor);
+
+    manager.loadPresetFromFile (empty);
+    EXPECT_EQ (blobOf (*processor), before);
+
+    // A folder opens as a stream here; reading it must neither hang nor change the state.
+    manager.loadPresetFromFile (folder);
+    EXPECT_EQ (blobOf (*processor), before);
+}
+
+TEST_F (PresetManager, LoadingByIndexFollowsThePresetPaths)
+{
+    const auto first = presetFolder().getChildFile ("First.rcp");
+    const auto second = presetFolder().getChildFile ("Second.rcp");
+    setAsHost (*processor, "LFKnob", 3.0f);
+    manager.savePresetToFile (first);
+    setAsHost (*processor, "LFKnob", -3.0f);
+    manager.savePresetToFile (second);
+
+    manager.presetPaths = { first.getFullPathName(), second.getFullPathName() };
+
+    manager.loadPresetAtIndex (0, nullptr);
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("First"));
+    EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), 3.0f);
+
+    const auto before = blobOf (*processor);
+    manager.loadPresetAtIndex (-1, nullptr);
+    EXPECT_EQ (blobOf (*processor), before);
+
+    manager.loadPresetAtIndex (1, nullptr);
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Second"));
+    EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), -3.0f);
+}

@@ -1,0 +1,152 @@
+#include "ProcessorInspector.h"
+#include "ProcessorTestHelpers.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr int signalLength = 256;
+
+    std::vector<float> testSignal()
+    {
+        std::vector<float> signal (signalLength);
+        juce::Random random (7);
+
+        for (size_t i = 0; i < signal.size(); ++i)
+            signal[i] = 0.6f * std::sin (0.05f * (float) i) + 0.2f * (random.nextFloat() - 0.5f);
+
+        return signal;
+    }
+
+    std::vector<float> run (NeuralModel& model, const std::vector<float>& input)
+    {
+        std::vector<float> output (input.size());
+        model.process (input.data(), output.data(), (int) input.size());
+        return output;
+    }
+
+    std::unique_ptr<NeuralModel> modelFromResource (const juce::String& name)
+    {
+        int size = 0;
+        const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+        EXPECT_NE (data, nullptr) << name;
+
+        auto model = std::make_unique<NeuralModel>();
+        model->loadFromJson (juce::MemoryBlock (data, (size_t) size));
+        return model;
+    }
+
+    // Slot contents written out from the bank table: the two 25-text sets in set order
+    // (R1A1, then RrAa at 6 (r - 2) + a) and the eight type texts.
+    std::map<int, juce::String> expectedSlots()
+    {
+        std::map<int, juce::String> slots;
+
+        for (const auto& [set, first] : { std::pair<const char*, int> { "44N", 0 }, { "48N", 70 } })
+        {
+            slots[first] = juce::String ("R1A1_") + set + "_json";
+
+            for (int r = 2; r <= 5; ++r)
+                for (int a = 1; a <= 6; ++a)
+                    slots[first + 6 * (r - 2) + a] = "R" + juce::String (r) + "A" + juce::String (a) + "_" + set + "_json";
+        }
+
+        const char* types[] { "A", "B", "C", "D", "E", "X", "Y", "Z" };
+
+        for (int t = 0; t < 8; ++t)
+            slots[41 + t] = juce::String (types[t]) + "_96_json";
+
+        return slots;
+    }
+} // namespace
+
+TEST (ModelBanks, EveryLoadedSlotRunsItsTextInBothBanks)
+{
+    const auto slots = expectedSlots();
+    ASSERT_EQ (slots.size(), 58u);
+    EXPECT_EQ (slots.at (0), "R1A1_44N_json");
+    EXPECT_EQ (slots.at (24), "R5A6_44N_json");
+    EXPECT_EQ (slots.at (70), "R1A1_48N_json");
+    EXPECT_EQ (slots.at (94), "R5A6_48N_json");
+    EXPECT_EQ (slots.at (41), "A_96_json");
+    EXPECT_EQ (slots.at (46), "X_96_json");
+
+    auto processor = makeProcessor();
+    const auto input = testSignal();
+
+    for (const auto& [slot, name] : slots)
+    {
+        SCOPED_TRACE (name + " in slot " + juce::String (slot));
+        const auto expected = run (*modelFromResource (name), input);
+
+        EXPECT_EQ (run (ProcessorInspector::leftModel (*processor, slot), input), expected);
+        EXPECT_EQ (run (ProcessorInspector::rightModel (*processor, slot), input), expected);
+        EXPECT_NE (expected, input); // a loaded network changes the signal
+    }
+}
+
+TEST (ModelBanks, SlotsOutsideTheCatalogueKeepTheirStartingState)
+{
+    auto processor = makeProcessor();
+    const auto slots = expectedSlots();
+    const auto input = testSignal();
+
+    for (int slot = 0; slot < 100; ++slot)
+    {
+        if (slots.count (slot) != 0)
+            continue;
+
+        SCOPED_TRACE (slot);
+
+        for (auto* model : { &ProcessorInspector::leftModel (*processor, slot), &ProcessorInspector::rightModel (*processor, slot) })
+        {
+            EXPECT_EQ (model->getInputSize(), 1);
+            EXPECT_EQ (run (*model, input), input); // no weights: the input comes back unchanged
+        }
+    }
+}
+
+TEST (ModelBanks, LeftAndRightSlotsShareWeightsButNotState)
+{
+    auto processor = makeProcessor();
+    const auto input = testSignal();
+    const auto fresh = run (*modelFromResource ("A_96_json"), input);
+
+    auto& left = ProcessorInspector::leftModel (*processor, 41);
+    auto& right = ProcessorInspector::rightModel (*processor, 41);
+
+    const auto leftFirstBlock = run (left, input);
+    const auto leftSecondBlock = run (left, input); // carries the first block's state
+    EXPECT_EQ (leftFirstBlock, fresh);
+    EXPECT_NE (leftSecondBlock, fresh);
+
+    // Running channel 0 twice left channel 1's slot at its starting state.
+    EXPECT_EQ (run (right, input), fresh);
+}
+
+TEST (ModelBanks, SelectModelPointsBothChannelsAtOneSlot)
+{
+    auto processor = makeProcessor();
+    auto& p = *processor;
+
+    EXPECT_FALSE (ProcessorInspector::modelActive (p));
+    EXPECT_EQ (ProcessorInspector::currentLeftModel (p), nullptr);
+
+    p.selectModel (46, true);
+    EXPECT_EQ (ProcessorInspector::currentLeftModel (p), &ProcessorInspector::leftModel (p, 46));
+    EXPECT_EQ (ProcessorInspector::currentRightModel (p), &ProcessorInspector::rightModel (p, 46));
+    EXPECT_EQ (ProcessorInspector::targetLeftModel (p), &ProcessorInspector::leftModel (p, 46));
+    EXPECT_EQ (ProcessorInspector::targetRightModel (p), &ProcessorInspector::rightModel (p, 46));
+    EXPECT_EQ (ProcessorInspector::modelSwitchCountdown (p), 0);
+    EXPECT_FALSE (ProcessorInspector::modelConditioned (p));
+    EXPECT_TRUE (ProcessorInspector::modelActive (p));
+
+    // Not immediately: only the targets move, and a 12-block switch is due.
+    p.selectModel (42, false);
+    EXPECT_EQ (ProcessorInspector::currentLeftModel (p), &ProcessorInspector::leftModel (p, 46));
+    EXPECT_EQ (ProcessorInspector::targetLeftModel (p), &ProcessorInspector::leftModel (p, 42));
+    EXPECT_EQ (ProcessorInspector::targetRightModel (p), &ProcessorInspector::rightModel (p, 42));
+    EXPECT_EQ (ProcessorInspector::modelSwitchCountdown (p), 12);
+    EXPECT_TRUE (ProcessorInspector::modelActive (p));
+}
