@@ -72,6 +72,28 @@ namespace
             ::chmod (folder.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IWUSR);
        #endif
     }
+
+    // A parameter that a state tree does not name keeps its current value. Left alone, the
+    // framework would append an empty child for it and so reset it to its default; this appends
+    // the child first, with the current value, in the framework's order (identifier character codes).
+    void appendMissingParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+    {
+        static const juce::Identifier parameterType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+
+        juce::StringArray missing;
+
+        for (auto* parameter : state.processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (! tree.getChildWithProperty (idProperty, ranged->paramID).hasType (parameterType))
+                    missing.add (ranged->paramID);
+
+        missing.sort (false);
+
+        for (const auto& id : missing)
+            tree.appendChild (juce::ValueTree (parameterType, { { idProperty, id },
+                                                                { valueProperty, (double) state.getRawParameterValue (id)->load() } }),
+                              nullptr);
+    }
 } // namespace
 
 //==============================================================================
@@ -268,6 +290,7 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (tree.isValid())
     {
         removeNonNumericParameterValues (tree);
+        appendMissingParameters (tree, *valueTreeState);
         valueTreeState->replaceState (tree);
     }
 }

@@ -118,7 +118,7 @@ TEST_F (DamagedState, TruncatedBlobsReadAsFarAsTheyGo)
         readWatched (*processor, marked.getData(), length);
 
         // A non-empty type name always reads, so the cut tree replaces the state; the parameters
-        // it lacks take their defaults and are listed again (after any half-read child).
+        // it lacks keep their values and are listed again (after any half-read child).
         const auto written = treeOf (blobOf (*processor));
         ASSERT_TRUE (written.isValid());
         EXPECT_TRUE (juce::String ("KORVALUNE").startsWith (written.getType().toString()));
@@ -147,7 +147,7 @@ TEST_F (DamagedState, TruncatedBlobsReadAsFarAsTheyGo)
 
     EXPECT_EQ (written.getChild (10)["id"], juce::var ("outPKnob")); // first of the appended ones
     EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);      // within the first ten
-    EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 0.0f);   // cut off: default
+    EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 6.0f);   // cut off: keeps its value
 }
 
 TEST_F (DamagedState, BitFlippedBlobsNeverBreakTheState)

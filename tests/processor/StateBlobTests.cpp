@@ -160,45 +160,36 @@ TEST (StateBlob, ValuesInABlobSnapToTheStepAndStayInRange)
     EXPECT_FLOAT_EQ (rawValue (*processor, "typeDbutton"), 1.0f);
 }
 
-// The framework appends a child for every parameter the blob lacks and, hearing that child
-// arrive without a value, gives the parameter its default.
-TEST (StateBlob, AParameterTheBlobLacksIsAppendedLastAtItsDefault)
+// A parameter the blob lacks keeps its value; its child comes after the blob's own children.
+TEST (StateBlob, AParameterTheBlobLacksKeepsItsValueAndIsAppendedLast)
 {
     auto processor = makeProcessor();
     auto tree = treeOf (blobOf (*processor));
     tree.removeChild (childWithId (tree, "reduxKnob"), nullptr);
+    tree.removeChild (childWithId (tree, "AGButton"), nullptr);
     childWithId (tree, "driveKnob").setProperty ("value", 1.5, nullptr);
 
-    struct Case
+    for (const auto reduxBefore : { 0.5f, 0.01f })
     {
-        float reduxBefore;
-        bool valueWritten; // only a change makes the framework write the value
-    };
-
-    for (const auto c : { Case { 0.5f, true }, Case { 0.01f, false } })
-    {
-        SCOPED_TRACE (c.reduxBefore);
-        setAsHost (*processor, "reduxKnob", c.reduxBefore);
+        SCOPED_TRACE (reduxBefore);
+        setAsHost (*processor, "reduxKnob", reduxBefore);
+        setAsHost (*processor, "AGButton", 0.0f);
         readBlob (*processor, bytesOf (tree));
 
-        EXPECT_FLOAT_EQ (rawValue (*processor, "reduxKnob"), 0.01f);
+        EXPECT_FLOAT_EQ (rawValue (*processor, "reduxKnob"), reduxBefore);
+        EXPECT_FLOAT_EQ (rawValue (*processor, "AGButton"), 0.0f);
         EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
 
         const auto written = treeOf (blobOf (*processor));
         ASSERT_EQ (written.getNumChildren(), 24);
 
-        for (int i = 0; i < 23; ++i)
+        for (int i = 0; i < 22; ++i)
             EXPECT_EQ (written.getChild (i)["id"], tree.getChild (i)["id"]) << i;
 
-        const auto last = written.getChild (23);
-        EXPECT_EQ (last["id"], juce::var ("reduxKnob"));
-        EXPECT_EQ (last.hasProperty ("value"), c.valueWritten);
+        EXPECT_EQ (written.getChild (22)["id"], juce::var ("AGButton"));
+        EXPECT_EQ (written.getChild (23)["id"], juce::var ("reduxKnob"));
+        EXPECT_FLOAT_EQ ((float) (double) written.getChild (23)["value"], reduxBefore);
     }
-
-    setAsHost (*processor, "reduxKnob", 0.25f);
-    const auto last = treeOf (blobOf (*processor)).getChild (23);
-    EXPECT_EQ (last["id"], juce::var ("reduxKnob"));
-    EXPECT_FLOAT_EQ ((float) (double) last["value"], 0.25f);
 }
 
 TEST (StateBlob, AnyRootTypeAndForeignContentAreKept)
