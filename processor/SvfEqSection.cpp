@@ -52,14 +52,25 @@ void SvfEqSection::updateCommon (float newCutoff, float newQ, float newGain) noe
     m1 = a * k;
 }
 
+bool SvfEqSection::isCurrent (Form form, float newCutoff, float newQ, float newGain) const noexcept
+{
+    return form == coefficientForm && newCutoff == cutoff && newQ == q && newGain == gain;
+}
+
 void SvfEqSection::updateShelf (float newCutoff, float newQ, float newGain) noexcept
 {
+    if (isCurrent (Form::shelf, newCutoff, newQ, newGain))
+        return;
+
     updateCommon (newCutoff, newQ, newGain);
     updateShelfCoefficients();
 }
 
 void SvfEqSection::updateBell (float newCutoff, float newQ, float newGain) noexcept
 {
+    if (isCurrent (Form::bell, newCutoff, newQ, newGain))
+        return;
+
     updateCommon (newCutoff, newQ, newGain);
     updateBellCoefficients();
 }
@@ -77,12 +88,14 @@ void SvfEqSection::updateShelfCoefficients() noexcept
     // The shelf moves its corner by sqrt (a) so the gain step sits at the cutoff.
     const auto warped = g / sqrtA;
     updateCoefficients (warped, k + warped);
+    coefficientForm = Form::shelf;
 }
 
 void SvfEqSection::updateBellCoefficients() noexcept
 {
     // Damping k / a narrows a boost and widens a cut symmetrically in decibels.
     updateCoefficients (g, k / a + g);
+    coefficientForm = Form::bell;
 }
 
 SvfEqSection::Outputs SvfEqSection::step (int channel, float input) noexcept

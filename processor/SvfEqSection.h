@@ -20,7 +20,9 @@ public:
     void prepareShelf (const juce::dsp::ProcessSpec& spec);
     void prepareBell (const juce::dsp::ProcessSpec& spec);
 
-    /** Coefficients for a cutoff in Hz, a quality factor and a linear gain. */
+    /** Coefficients for a cutoff in Hz, a quality factor and a linear gain. Values equal to the
+        last ones of the same form leave the coefficients as they are (the same numbers would
+        come out), so a section standing still costs no tangent or root per sample. */
     void updateShelf (float newCutoff, float newQ, float newGain) noexcept;
     void updateBell (float newCutoff, float newQ, float newGain) noexcept;
 
@@ -32,7 +34,14 @@ public:
     void reset() noexcept;
 
 private:
+    enum class Form
+    {
+        shelf,
+        bell
+    };
+
     void prepareSpec (const juce::dsp::ProcessSpec& spec);
+    bool isCurrent (Form form, float newCutoff, float newQ, float newGain) const noexcept;
     void updateCommon (float newCutoff, float newQ, float newGain) noexcept;
     void updateCoefficients (float warpedGain, float dampingSum) noexcept;
     void updateShelfCoefficients() noexcept;
@@ -62,4 +71,5 @@ private:
     float m1 = 1.4142135f;   // weight of the band-pass output
     float m2 = 1.0f;         // weight of the low-pass output (shelf only)
     float invSampleRate = 1.0f / 44100.0f;
+    Form coefficientForm = Form::shelf; // the form the coefficients were last computed for
 };

@@ -32,17 +32,20 @@ namespace
         return 20.0 * std::log10 (std::abs (h));
     }
 
-    // The section's own response: DFT of its impulse response at f.
-    double sectionMagnitudeDb (Form form, double f, float cutoff, float q, float gain, double sampleRate)
+    void prepare (SvfEqSection& section, Form form, double sampleRate)
     {
-        SvfEqSection section;
         const juce::dsp::ProcessSpec spec { sampleRate, 512, 2 };
 
         if (form == Form::shelf)
             section.prepareShelf (spec);
         else
             section.prepareBell (spec);
+    }
 
+    // The section's own response: DFT of its impulse response at f, coefficients updated before
+    // every sample as the processor does.
+    double sectionMagnitudeDb (SvfEqSection& section, Form form, double f, float cutoff, float q, float gain, double sampleRate)
+    {
         const auto omega = 2.0 * juce::MathConstants<double>::pi * f / sampleRate;
         Complex sum;
 
@@ -65,7 +68,15 @@ namespace
             sum += static_cast<double> (y) * std::polar (1.0, -omega * n);
         }
 
+        section.reset();
         return 20.0 * std::log10 (std::abs (sum));
+    }
+
+    double sectionMagnitudeDb (Form form, double f, float cutoff, float q, float gain, double sampleRate)
+    {
+        SvfEqSection section;
+        prepare (section, form, sampleRate);
+        return sectionMagnitudeDb (section, form, f, cutoff, q, gain, sampleRate);
     }
 }
 
@@ -176,5 +187,24 @@ TEST (SvfEqSection, CutoffAtOrAboveHalfTheSampleRateStaysStable)
 
         EXPECT_TRUE (std::isfinite (peak)) << c.sampleRate << " Hz, cutoff " << c.cutoff;
         EXPECT_LT (peak, 20.0f) << c.sampleRate << " Hz, cutoff " << c.cutoff;
+    }
+}
+
+TEST (SvfEqSection, PreparingAtAnotherRateRecomputesUnchangedSettings)
+{
+    // The same knob values before and after the preparation: the coefficients must follow the rate.
+    for (auto form : { Form::shelf, Form::bell })
+    {
+        SvfEqSection section;
+        prepare (section, form, 44100.0);
+        sectionMagnitudeDb (section, form, 1000.0, 2000.0f, 0.3f, 4.0f, 44100.0);
+
+        prepare (section, form, 96000.0);
+
+        for (auto f : { 500.0, 2000.0, 8000.0 })
+            EXPECT_NEAR (sectionMagnitudeDb (section, form, f, 2000.0f, 0.3f, 4.0f, 96000.0),
+                         prototypeMagnitudeDb (form, f, 2000.0, 0.3, 4.0, 96000.0),
+                         0.02)
+                << (form == Form::shelf ? "shelf" : "bell") << ", f " << f;
     }
 }
