@@ -303,18 +303,6 @@ juce::File GuipluginAudioProcessor::getPresetFolder()
 }
 
 //==============================================================================
-// The audio path: until preparation has run, a block passes untouched.
-void GuipluginAudioProcessor::prepareToPlay (double, int) {}
-
-void GuipluginAudioProcessor::releaseResources() {}
-
-void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
-{
-    if (! isPrepared)
-        return;
-}
-
-//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new GuipluginAudioProcessor();

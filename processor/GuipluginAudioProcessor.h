@@ -81,8 +81,24 @@ public:
 
 private:
     friend struct ProcessorInspector; // white-box access for the test suites
+    friend struct AudioPathInspector;
 
     void loadModels();
+
+    //==============================================================================
+    // The audio path (ProcessorAudio.cpp).
+    struct BlockParameters;
+    BlockParameters readParameters() const noexcept;
+    void processPiece (juce::AudioBuffer<float>& buffer);
+    float detectTypeChange (const BlockParameters& parameters) noexcept;
+    void applyModelSwitchStep (juce::AudioBuffer<float>& buffer) noexcept;
+    void processLoFi (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void processSoftClip (juce::dsp::AudioBlock<float>& block, int numChannels, float dust) noexcept;
+    void runNetworks (juce::dsp::AudioBlock<float>& block, float drive) noexcept;
+    void processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& parameters, int numChannels) noexcept;
+    void updateNeedle (double sampleRate) noexcept;
+    void updateMeters (const juce::AudioBuffer<float>& buffer) noexcept;
+    void updateDisplaysPoweredOff() noexcept;
 
     //==============================================================================
     std::array<NeuralModel, ModelCatalogue::numSlots> leftModels;
@@ -129,6 +145,7 @@ private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler, dryOversampler;
 
     bool isPrepared = false;
+    int preparedBlockSize = 0; // longer host blocks are processed in pieces of this size
     juce::AudioBuffer<float> dryBuffer;
 
     juce::SmoothedValue<float> highGainSmoother, midGainSmoother, lowGainSmoother, highFreqSmoother, lowFreqSmoother;

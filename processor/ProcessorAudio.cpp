@@ -1,0 +1,658 @@
+// The processor's audio path: preparation, release and the block callback with its stages.
+
+#include "GuipluginAudioProcessor.h"
+
+#include "Levels.h"
+#include "SoftClip.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double fixedHighPassFrequency = 10.0;   // Hz
+    constexpr float fixedLowPassFrequency = 20000.0f; // Hz
+
+    // The fixed low-pass's cutoff never passes this share of the sample rate: at 40 kHz and below
+    // 20 kHz would not lie below half the rate and its coefficients would be unstable.
+    constexpr double highestCutoffShare = 0.49;
+
+    // Used when the host gives no usable largest block size (below 1), as the framework's VST3
+    // client does until the host sets up processing.
+    constexpr int fallbackBlockSize = 1024;
+
+    constexpr int warmUpSamples = 5000;
+    constexpr int meterWindowMilliseconds = 300;
+    constexpr float meterScale = 7.0f;
+
+    constexpr double needleRampSeconds = 0.00001;
+    constexpr double equaliserRampSeconds = 0.5;
+
+    constexpr float midBellFrequency = 1000.0f; // Hz
+    constexpr float midBellQ = 0.2f;
+    constexpr float shelfAndHighBandQ = 0.3f;
+
+    // Level offset of the level stage in dB by the first type switched on, A to H, then none.
+    constexpr float typeLevelOffsetsDb[ParameterIds::numTypes + 1] {
+        0.972616f,  // A
+        -9.06994f,  // B
+        -5.01564f,  // C
+        -5.54972f,  // D
+        -3.60681f,  // E
+        -0.87384f,  // F
+        -0.787531f, // G
+        -5.5622f,   // H
+        -9.83131f,  // none
+    };
+
+    // The twelve-block model switch by countdown value: a gain ramp over the block, or silence.
+    struct SwitchStep
+    {
+        bool silent;
+        float startGain, endGain;
+    };
+
+    constexpr SwitchStep switchSteps[13] {
+        { false, 1.0f, 1.0f },   // 0: no switch running
+        { false, 0.75f, 1.0f },  // 1: fade in
+        { false, 0.5f, 0.75f },  // 2
+        { false, 0.25f, 0.5f },  // 3
+        { false, 0.0f, 0.25f },  // 4
+        { true, 0.0f, 0.0f },    // 5: silence
+        { true, 0.0f, 0.0f },    // 6
+        { true, 0.0f, 0.0f },    // 7
+        { true, 0.0f, 0.0f },    // 8: swap, then silence
+        { false, 0.25f, 0.0f },  // 9: fade out
+        { false, 0.5f, 0.25f },  // 10
+        { false, 0.75f, 0.5f },  // 11
+        { false, 1.0f, 0.75f },  // 12
+    };
+
+    constexpr int switchSwapStep = 8;
+
+    bool isOn (const std::atomic<float>* value) noexcept
+    {
+        return value->load() != 0.0f;
+    }
+
+    int firstTypeOn (const bool (&types)[ParameterIds::numTypes]) noexcept
+    {
+        for (int type = 0; type < ParameterIds::numTypes; ++type)
+            if (types[type])
+                return type;
+
+        return -1;
+    }
+
+    // Mean of the channel levels over the first numChannels channels (missing ones count 0).
+    float meanRms (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        if (numChannels <= 0)
+            return 0.0f;
+
+        float sum = 0.0f;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            sum += Levels::channelRms (buffer, channel);
+
+        return sum / static_cast<float> (numChannels);
+    }
+
+    // A non-finite value would stay in every recursive state it reaches for good.
+    bool replaceNonFinite (float* samples, int numSamples) noexcept
+    {
+        bool found = false;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! std::isfinite (samples[i]))
+            {
+                samples[i] = 0.0f;
+                found = true;
+            }
+        }
+
+        return found;
+    }
+
+    // Whether the recurrent state of the network that the slot runs (the one reset () clears)
+    // is finite throughout.
+    bool hasFiniteState (const NeuralModel& model) noexcept
+    {
+        const auto isFinite = [] (const auto& layer)
+        {
+            for (int unit = 0; unit < lstmShape::numUnits; ++unit)
+                if (! std::isfinite (layer.cellState[unit]) || ! std::isfinite (layer.hiddenState[unit]))
+                    return false;
+
+            return true;
+        };
+
+        return model.getInputSize() == 1 ? isFinite (model.network1.lstm) : isFinite (model.network2.lstm);
+    }
+} // namespace
+
+//==============================================================================
+struct GuipluginAudioProcessor::BlockParameters
+{
+    float outputTrimDb, inputTrimDb, dryMix, drive, lowFiAmount, dust;
+    float lowGainDb, midGainDb, highGainDb, lowFrequency, highFrequency, outputKnob;
+    bool powerOn, clipperOn, loFiOn, autoGainOn;
+    bool types[ParameterIds::numTypes];
+};
+
+GuipluginAudioProcessor::BlockParameters GuipluginAudioProcessor::readParameters() const noexcept
+{
+    BlockParameters p;
+    p.outputTrimDb = outtrimKnobValue->load();
+    p.inputTrimDb = intrimKnobValue->load();
+    p.dryMix = drymixKnobValue->load();
+    p.drive = driveKnobValue->load();
+    p.lowFiAmount = reduxKnobValue->load();
+    p.dust = sdriveKnobValue->load();
+    p.lowGainDb = lfKnobValue->load();
+    p.midGainDb = mfKnobValue->load();
+    p.highGainDb = hfKnobValue->load();
+    p.lowFrequency = lfFreqKnobValue->load();
+    p.highFrequency = hfFreqKnobValue->load();
+    p.powerOn = isOn (powerButtonValue);
+    p.clipperOn = isOn (smButtonValue);
+    p.loFiOn = isOn (sm2ButtonValue);
+    p.autoGainOn = isOn (agButtonValue);
+    p.outputKnob = outPKnobValue->load();
+
+    for (int type = 0; type < ParameterIds::numTypes; ++type)
+        p.types[type] = isOn (typeButtonValues[type]);
+
+    return p;
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    // Nothing can be designed for a rate that is not a positive number: stay unprepared, so that
+    // blocks pass unchanged until a usable preparation.
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+    {
+        isPrepared = false;
+        return;
+    }
+
+    const auto largestBlockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
+    const auto numOutputs = getTotalNumOutputChannels();
+
+    *highPassFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, static_cast<float> (fixedHighPassFrequency));
+    *lowPassFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, static_cast<float> (std::min (static_cast<double> (fixedLowPassFrequency), highestCutoffShare * sampleRate)));
+
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (largestBlockSize), static_cast<juce::uint32> (numOutputs) };
+    highPassFilter.prepare (spec);
+    lowPassFilter.prepare (spec);
+
+    needleSmoother.reset (sampleRate, needleRampSeconds);
+
+    for (auto& reducer : rateReducers)
+        reducer.prepare (spec);
+
+    leftLoFiFilter.reset();
+    rightLoFiFilter.reset();
+
+    leftShaper = softClip;
+    rightShaper = softClip;
+
+    // Needle at rest.
+    needleSmoother.setTargetValue (1.0f);
+    gainReductionDisplay.exchange (needleSmoother.getNextValue());
+    lastNeedleTarget = 1.0f;
+
+    oversamplingFactor = (sampleRate == 44100.0 || sampleRate == 48000.0) ? 1 : 0;
+
+    // The first type switched on chooses the networks at once, without a switch.
+    for (int type = 0; type < ParameterIds::numTypes; ++type)
+    {
+        const auto* value = valueTreeState->getRawParameterValue (ParameterIds::typeButtons[type]);
+
+        if (value != nullptr && isOn (value))
+        {
+            selectModel (ModelCatalogue::firstTypeSlot + type, true);
+            break;
+        }
+    }
+
+    for (auto* sampler : { &oversampler, &dryOversampler })
+    {
+        *sampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numOutputs),
+                                                                     static_cast<size_t> (oversamplingFactor),
+                                                                     juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
+                                                                     true,
+                                                                     false);
+        (*sampler)->initProcessing (static_cast<size_t> (largestBlockSize));
+    }
+
+    lowShelf.prepareShelf (spec);
+    highBand.prepareBell (spec);
+    midBell.prepareBell (spec);
+
+    leftMeterWindow.prepare (static_cast<float> (sampleRate), static_cast<float> (largestBlockSize), meterWindowMilliseconds);
+    rightMeterWindow.prepare (static_cast<float> (sampleRate), static_cast<float> (largestBlockSize), meterWindowMilliseconds);
+
+    const std::pair<juce::dsp::Gain<float>*, double> gainRamps[] {
+        { &inputTrimGain, 0.1 }, { &driveGain, 0.1 }, { &outputTrimGain, 0.1 }, { &dryGain, 0.1 },
+        { &wetGain, 0.1 },       { &outputGain, 0.3 }, { &levelGain, 0.1 },
+    };
+
+    for (auto [gain, seconds] : gainRamps)
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (seconds);
+    }
+
+    dryBuffer.setSize (numOutputs, largestBlockSize);
+
+    for (auto* model : { currentLeftModel, currentRightModel })
+        if (model != nullptr)
+            model->reset();
+
+    setLatencySamples (static_cast<int> (oversampler->getLatencyInSamples()));
+
+    for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
+        smoother->reset (sampleRate, equaliserRampSeconds);
+
+    lowShelf.reset();
+    highBand.reset();
+    midBell.reset();
+
+    preparedBlockSize = largestBlockSize;
+    isPrepared = true;
+    modelSwitchCountdown = 3; // the warm-up absorbs a fade-in from 0.25
+
+    // Primes every state of the path with silence; the current parameters decide the path taken.
+    juce::AudioBuffer<float> warmUpBlock (std::min (getTotalNumInputChannels(), 2), largestBlockSize);
+    juce::MidiBuffer noMidi;
+
+    for (int samplesDone = 0; samplesDone < warmUpSamples; samplesDone += largestBlockSize)
+    {
+        warmUpBlock.clear();
+        processBlock (warmUpBlock, noMidi);
+    }
+}
+
+void GuipluginAudioProcessor::releaseResources()
+{
+    lowShelf.reset();
+    highBand.reset();
+    midBell.reset();
+
+    // The next preparation starts every equaliser glide from 1.
+    for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
+    {
+        smoother->reset (1);
+        smoother->setTargetValue (1.0f);
+    }
+
+    highPassFilter.reset();
+    lowPassFilter.reset();
+
+    needleSmoother.setTargetValue (1.0f);
+    gainReductionDisplay.exchange (needleSmoother.getTargetValue());
+
+    leftLoFiFilter.reset();
+    rightLoFiFilter.reset();
+
+    isPrepared = false;
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! isPrepared)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = getTotalNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (numSamples <= preparedBlockSize)
+    {
+        processPiece (buffer);
+        return;
+    }
+
+    // Longer than prepared (hosts do send such blocks): run the whole path over pieces of the
+    // prepared size, as if the host had sent them one by one. Per-block state (switch steps,
+    // needle steps, meter slots, automatic-gain counts) then keeps its timing in samples.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(),
+                                        buffer.getNumChannels(),
+                                        start,
+                                        std::min (preparedBlockSize, numSamples - start));
+        processPiece (piece);
+    }
+}
+
+void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
+{
+    // Shares the samples of every host block (their buffers own no memory), so for them the
+    // automatic gain compares a block with itself; a warm-up block is copied.
+    const juce::AudioBuffer<float> inputView (buffer);
+
+    const auto p = readParameters();
+    const auto sampleRate = getSampleRate();
+
+    const auto inputGain = Levels::decibelsToGain (p.inputTrimDb);
+    const auto mix = p.dryMix / 100.0f;
+    const auto outputKnobGain = p.autoGainOn ? p.outputKnob : p.outputKnob + 0.5f;
+    const auto loFiRate = std::min (sampleRate, (sampleRate - static_cast<double> (loFiMinimumRate)) * (1.0 - static_cast<double> (p.lowFiAmount)) + static_cast<double> (loFiMinimumRate));
+    const auto loFiCutoff = static_cast<float> (static_cast<int32_t> (std::nearbyint (loFiRate)) / 3);
+
+    needleExponent = static_cast<float> ((static_cast<double> (p.drive) * 5.5 + static_cast<double> (inputGain)) * 0.2);
+
+    // Lo-Fi set-up runs in every prepared block, whatever the switches. The coefficients are
+    // rewritten in place: the audio thread allocates nothing.
+    for (auto& reducer : rateReducers)
+        reducer.setRate (std::nearbyint (std::max (loFiRate, 1.0)));
+
+    const auto loFiCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (sampleRate, loFiCutoff);
+    *leftLoFiFilter.coefficients = loFiCoefficients;
+    *rightLoFiFilter.coefficients = loFiCoefficients;
+
+    if (! p.powerOn)
+    {
+        updateDisplaysPoweredOff();
+        return;
+    }
+
+    const auto typeOffsetDb = detectTypeChange (p);
+
+    // Non-finite input is taken as silence, before any state of the path can hold it.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        if (! buffer.hasBeenCleared())
+            replaceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
+
+    dryBuffer.makeCopyOf (buffer, true);
+
+    driveGain.setGainLinear (p.drive);
+    inputTrimGain.setGainDecibels (p.inputTrimDb);
+
+    const auto preparedChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels());
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    inputTrimGain.process (context);
+    driveGain.process (context);
+
+    meanInputRms = meanRms (buffer, getTotalNumInputChannels());
+
+    // Channels 0 and 1 of a stereo layout, channel 0 of a mono one.
+    const auto pathChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels() >= 2 ? 2 : 1);
+
+    if (p.loFiOn)
+        processLoFi (buffer, pathChannels);
+
+    auto pathBlock = block.getSubsetChannelBlock (0, static_cast<size_t> (preparedChannels));
+    auto oversampledBlock = oversampler->processSamplesUp (pathBlock);
+    auto dryBlock = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, static_cast<size_t> (std::min (dryBuffer.getNumChannels(), preparedChannels)));
+    dryOversampler->processSamplesUp (dryBlock);
+
+    if (p.clipperOn && oversampledBlock.getNumSamples() > 0)
+        processSoftClip (oversampledBlock, pathChannels, p.dust);
+
+    if (modelActive)
+        runNetworks (oversampledBlock, p.drive);
+
+    oversampler->processSamplesDown (pathBlock);
+    dryOversampler->processSamplesDown (dryBlock);
+
+    juce::dsp::ProcessContextReplacing<float> pathContext (pathBlock);
+    highPassFilter.process (pathContext);
+    lowPassFilter.process (pathContext);
+
+    meanOutputRms = meanRms (buffer, getTotalNumInputChannels());
+    updateNeedle (sampleRate);
+
+    processEqualiser (buffer, p, pathChannels);
+
+    applyModelSwitchStep (buffer);
+
+    autoGain.update (inputView, buffer);
+
+    dryGain.setGainLinear (1.0f - mix);
+    levelGain.setGainLinear (autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
+    outputGain.setGainLinear (outputKnobGain);
+    wetGain.setGainLinear (mix);
+    outputTrimGain.setGainDecibels (p.outputTrimDb);
+
+    wetGain.process (context);
+    outputGain.process (context);
+    levelGain.process (context);
+
+    juce::dsp::AudioBlock<float> dryCopyBlock (dryBuffer);
+    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryCopyBlock));
+
+    for (int channel = 0; channel < std::min (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
+        juce::FloatVectorOperations::add (buffer.getWritePointer (channel),
+                                          dryBuffer.getReadPointer (channel),
+                                          std::min (buffer.getNumSamples(), dryBuffer.getNumSamples()));
+
+    outputTrimGain.process (context);
+
+    updateMeters (buffer);
+}
+
+//==============================================================================
+float GuipluginAudioProcessor::detectTypeChange (const BlockParameters& p) noexcept
+{
+    if (! typeFlagsSeen)
+    {
+        typeChanged = true;
+        typeFlagsSeen = true;
+        std::copy (std::begin (p.types), std::end (p.types), std::begin (lastTypeFlags));
+    }
+
+    for (int type = 0; type < ParameterIds::numTypes; ++type)
+    {
+        if (p.types[type] != lastTypeFlags[type])
+        {
+            typeChanged = true;
+            lastTypeFlags[type] = p.types[type];
+        }
+    }
+
+    const auto firstType = firstTypeOn (p.types);
+
+    if (typeChanged)
+    {
+        // Any change that leaves a type on restarts the switch, even to the same networks.
+        if (firstType >= 0)
+            selectModel (ModelCatalogue::firstTypeSlot + firstType, false);
+
+        typeChanged = false;
+    }
+
+    return typeLevelOffsetsDb[firstType >= 0 ? firstType : ParameterIds::numTypes];
+}
+
+void GuipluginAudioProcessor::applyModelSwitchStep (juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto countdown = modelSwitchCountdown;
+
+    if (countdown <= 0 || countdown > 12)
+        return;
+
+    if (countdown == switchSwapStep)
+    {
+        currentLeftModel = targetLeftModel;
+        currentRightModel = targetRightModel;
+        highPassFilter.reset();
+        modelConditioned = currentLeftModel != nullptr && currentLeftModel->getInputSize() > 1;
+    }
+
+    const auto& step = switchSteps[countdown];
+
+    if (step.silent)
+        buffer.clear();
+    else if (buffer.getNumSamples() > 0)
+        buffer.applyGainRamp (0, buffer.getNumSamples(), step.startGain, step.endGain);
+
+    modelSwitchCountdown = countdown - 1;
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::processLoFi (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    constexpr float quantum = 1.0f / 16777216.0f; // 2^-24: moves tiny values onto a fixed grid
+
+    juce::dsp::IIR::Filter<float>* filters[] { &leftLoFiFilter, &rightLoFiFilter };
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        auto& reducer = rateReducers[static_cast<size_t> (channel)];
+        auto& filter = *filters[channel];
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            auto x = samples[i];
+            x -= std::fmod (x, quantum);
+            x = reducer.process (x);
+            samples[i] = filter.processSample (x);
+        }
+    }
+}
+
+void GuipluginAudioProcessor::processSoftClip (juce::dsp::AudioBlock<float>& block, int numChannels, float dust) noexcept
+{
+    const auto inverseDust = 1.0f / dust;
+    float (*shapers[]) (float) { leftShaper, rightShaper };
+
+    for (size_t channel = 0; channel < std::min (block.getNumChannels(), static_cast<size_t> (numChannels)); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+        auto* shaper = shapers[channel];
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = shaper (samples[i] * dust) * inverseDust;
+    }
+}
+
+void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, float drive) noexcept
+{
+    NeuralModel* models[] { currentLeftModel, currentRightModel };
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+
+    for (size_t channel = 0; channel < std::min (block.getNumChannels(), size_t { 2 }); ++channel)
+    {
+        auto* model = models[channel];
+
+        if (model == nullptr)
+            continue;
+
+        auto* samples = block.getChannelPointer (channel);
+
+        if (modelConditioned)
+            model->process (samples, drive, samples, numSamples);
+        else
+            model->process (samples, samples, numSamples);
+
+        // Non-finite values must not stay: they are dropped from the output, and a slot whose
+        // recurrent state holds one starts afresh before the next block.
+        replaceNonFinite (samples, numSamples);
+
+        if (! hasFiniteState (*model))
+            model->reset();
+    }
+}
+
+void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p, int numChannels) noexcept
+{
+    highGainSmoother.setTargetValue (std::pow (10.0f, p.highGainDb / 20.0f));
+    midGainSmoother.setTargetValue (std::pow (10.0f, p.midGainDb / 20.0f));
+    lowGainSmoother.setTargetValue (std::pow (10.0f, p.lowGainDb / 20.0f));
+    highFreqSmoother.setTargetValue (p.highFrequency);
+    lowFreqSmoother.setTargetValue (p.lowFrequency);
+    lowShelfQ = shelfAndHighBandQ;
+    highBandQ = shelfAndHighBandQ;
+
+    float* channels[2] {};
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        channels[channel] = buffer.getWritePointer (channel);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        const auto highGain = highGainSmoother.getNextValue();
+        const auto lowGain = lowGainSmoother.getNextValue();
+        const auto midGain = midGainSmoother.getNextValue();
+        const auto highFrequency = highFreqSmoother.getNextValue();
+        const auto lowFrequency = lowFreqSmoother.getNextValue();
+
+        lowShelf.updateShelf (lowFrequency, lowShelfQ, lowGain);
+        highBand.updateBell (highFrequency, highBandQ, highGain);
+        midBell.updateBell (midBellFrequency, midBellQ, midGain);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto x = channels[channel][i];
+            x = lowShelf.processShelf (channel, x);
+            x = midBell.processBell (channel, x);
+            channels[channel][i] = highBand.processBell (channel, x);
+        }
+    }
+}
+
+//==============================================================================
+void GuipluginAudioProcessor::updateNeedle (double sampleRate) noexcept
+{
+    // Output level against a steep power of the input level, in dB; silence in reads 0 dB.
+    auto levelDb = 0.0;
+
+    if (meanInputRms != 0.0f)
+        levelDb = juce::Decibels::gainToDecibels (static_cast<double> (meanOutputRms) / std::pow (static_cast<double> (meanInputRms), 3.12),
+                                                  static_cast<double> (Levels::floorDb));
+
+    // Not a number for a negative level (fractional power of a negative base): kept as the last
+    // target, which makes the next ramp length not a number and the needle jump.
+    auto target = static_cast<float> (std::pow (levelDb / 100.0, static_cast<double> (needleExponent)));
+    target = target < 0.0f ? 0.0f : std::min (target, 1.0f);
+
+    if (levelDb > 0.0)
+    {
+        const auto rampSeconds = (std::abs (target - lastNeedleTarget) - 0.106907f) * 0.0097f / 6.293093f + 0.0003f;
+        const auto steps = std::floor (static_cast<double> (rampSeconds) * sampleRate);
+
+        // Restart from the value shown, so each block closes 1/steps of the distance to the target.
+        needleSmoother.setCurrentAndTargetValue (gainReductionDisplay.load());
+        needleSmoother.reset (std::isfinite (steps) ? static_cast<int> (juce::jlimit (-1.0, 1.0e9, steps)) : 0);
+        needleSmoother.setTargetValue (target);
+    }
+    else
+    {
+        needleSmoother.setTargetValue (1.0f);
+    }
+
+    gainReductionDisplay.exchange (needleSmoother.getNextValue());
+    lastNeedleTarget = target;
+}
+
+void GuipluginAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    leftMeterWindow.push (Levels::channelRms (buffer, 0));
+    leftMeterLevels[1].exchange (meterScale * leftMeterWindow.read());
+
+    // A mono layout shows channel 0 on both meters; a stereo one handed one channel reads 0.
+    rightMeterWindow.push (Levels::channelRms (buffer, getTotalNumOutputChannels() >= 2 ? 1 : 0));
+    rightMeterLevels[1].exchange (meterScale * rightMeterWindow.read());
+}
+
+void GuipluginAudioProcessor::updateDisplaysPoweredOff() noexcept
+{
+    needleSmoother.setTargetValue (1.0f);
+    gainReductionDisplay.exchange (needleSmoother.getNextValue());
+
+    leftMeterLevels[1].exchange (0.0f);
+    rightMeterLevels[1].exchange (0.0f);
+    leftMeterLevels[0].exchange (0.0f);
+    rightMeterLevels[0].exchange (0.0f);
+}
