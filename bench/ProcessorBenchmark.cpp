@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -55,7 +56,16 @@ namespace
     }
 } // namespace
 
-BENCHMARK (processBlock)->Name ("Processor/ProcessBlock/512")->Arg (48000)->Arg (96000)->Unit (benchmark::kMicrosecond);
+// Seven runs, the fastest next to the median: on a shared machine the fastest is the one least
+// disturbed by other work (its "realtime" is the min row's time turned into a factor).
+BENCHMARK (processBlock)
+    ->Name ("Processor/ProcessBlock/512")
+    ->Arg (48000)
+    ->Arg (96000)
+    ->Unit (benchmark::kMicrosecond)
+    ->Repetitions (7)
+    ->ReportAggregatesOnly (true)
+    ->ComputeStatistics ("min", [] (const std::vector<double>& v) { return *std::min_element (v.begin(), v.end()); });
 
 int main (int argc, char** argv)
 {
