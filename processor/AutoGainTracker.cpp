@@ -4,30 +4,13 @@
 
 #include <cmath>
 
-namespace
-{
-    // Sum of the channel RMS values of `buffer` over the first `numChannels` channels (missing ones
-    // count 0), divided by the buffer's own channel count.
-    float meanRms (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
-    {
-        if (buffer.getNumChannels() == 0)
-            return 0.0f;
-
-        float sum = 0.0f;
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            sum += Levels::channelRms (buffer, channel);
-
-        return sum / static_cast<float> (buffer.getNumChannels());
-    }
-}
-
 void AutoGainTracker::update (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output) noexcept
 {
     const auto numChannels = input.getNumChannels();
 
-    inputDbSum += Levels::gainToDecibels (meanRms (input, numChannels));
-    outputDbSum += Levels::gainToDecibels (meanRms (output, numChannels));
+    // Both over the input's channels, each divided by its own channel count.
+    inputDbSum += Levels::gainToDecibels (Levels::meanRms (input, numChannels, input.getNumChannels()));
+    outputDbSum += Levels::gainToDecibels (Levels::meanRms (output, numChannels, output.getNumChannels()));
 
     if (++blockCount >= blocksPerUpdate)
     {

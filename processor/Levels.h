@@ -30,4 +30,19 @@ namespace Levels
 
         return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
     }
+
+    /** The channel levels of channels 0 to numChannels - 1 added up (missing channels count 0),
+        divided by `divisor`; 0 for a divisor of 0 or less. */
+    inline float meanRms (const juce::AudioBuffer<float>& buffer, int numChannels, int divisor) noexcept
+    {
+        if (divisor <= 0)
+            return 0.0f;
+
+        float sum = 0.0f;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            sum += channelRms (buffer, channel);
+
+        return sum / static_cast<float> (divisor);
+    }
 }

@@ -84,35 +84,12 @@ namespace
         return -1;
     }
 
-    // Mean of the channel levels over the first numChannels channels (missing ones count 0).
-    float meanRms (const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
-    {
-        if (numChannels <= 0)
-            return 0.0f;
-
-        float sum = 0.0f;
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            sum += Levels::channelRms (buffer, channel);
-
-        return sum / static_cast<float> (numChannels);
-    }
-
     // A non-finite value would stay in every recursive state it reaches for good.
-    bool replaceNonFinite (float* samples, int numSamples) noexcept
+    void replaceNonFinite (float* samples, int numSamples) noexcept
     {
-        bool found = false;
-
         for (int i = 0; i < numSamples; ++i)
-        {
             if (! std::isfinite (samples[i]))
-            {
                 samples[i] = 0.0f;
-                found = true;
-            }
-        }
-
-        return found;
     }
 
     // Whether the recurrent state of the network that the slot runs (the one reset () clears)
@@ -368,8 +345,8 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     const auto typeOffsetDb = detectTypeChange (p);
 
     // Non-finite input is taken as silence, before any state of the path can hold it.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        if (! buffer.hasBeenCleared())
+    if (! buffer.hasBeenCleared())
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
             replaceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
 
     dryBuffer.makeCopyOf (buffer, true);
@@ -383,7 +360,7 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     inputTrimGain.process (context);
     driveGain.process (context);
 
-    meanInputRms = meanRms (buffer, getTotalNumInputChannels());
+    meanInputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());
 
     // Channels 0 and 1 of a stereo layout, channel 0 of a mono one.
     const auto pathChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels() >= 2 ? 2 : 1);
@@ -409,7 +386,7 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     highPassFilter.process (pathContext);
     lowPassFilter.process (pathContext);
 
-    meanOutputRms = meanRms (buffer, getTotalNumInputChannels());
+    meanOutputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());
     updateNeedle (sampleRate);
 
     processEqualiser (buffer, p, pathChannels);
