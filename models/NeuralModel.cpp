@@ -3,6 +3,7 @@
 #include "ModelLoader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -41,6 +42,14 @@ void clearState (LstmNetwork<numInputs>& network) noexcept
 {
     std::fill (std::begin (network.lstm.hiddenState), std::end (network.lstm.hiddenState), 0.0f);
     std::fill (std::begin (network.lstm.cellState), std::end (network.lstm.cellState), 0.0f);
+}
+
+template <int numInputs>
+bool stateIsFinite (const LstmNetwork<numInputs>& network) noexcept
+{
+    const auto finite = [] (float x) { return std::isfinite (x); };
+    return std::all_of (std::begin (network.lstm.hiddenState), std::end (network.lstm.hiddenState), finite)
+        && std::all_of (std::begin (network.lstm.cellState), std::end (network.lstm.cellState), finite);
 }
 
 // Runs the network over the block; setInputs (i, x) fills its input frame for sample x = in[i].
@@ -87,6 +96,11 @@ void NeuralModel::reset() noexcept
         clearState (network1);
     else
         clearState (network2);
+}
+
+bool NeuralModel::hasFiniteState() const noexcept
+{
+    return inputSize == 1 ? stateIsFinite (network1) : stateIsFinite (network2);
 }
 
 void NeuralModel::process (const float* in, float* out, int numSamples) noexcept

@@ -28,6 +28,9 @@ public:
     /** Clears the hidden and cell state of network1 for input size 1, of network2 otherwise. */
     void reset() noexcept;
 
+    /** Whether the hidden and cell state that reset() clears are finite throughout. */
+    bool hasFiniteState() const noexcept;
+
     /** network1 on each sample. */
     void process (const float* in, float* out, int numSamples) noexcept;
 

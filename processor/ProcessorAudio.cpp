@@ -91,22 +91,6 @@ namespace
             if (! std::isfinite (samples[i]))
                 samples[i] = 0.0f;
     }
-
-    // Whether the recurrent state of the network that the slot runs (the one reset () clears)
-    // is finite throughout.
-    bool hasFiniteState (const NeuralModel& model) noexcept
-    {
-        const auto isFinite = [] (const auto& layer)
-        {
-            for (int unit = 0; unit < lstmShape::numUnits; ++unit)
-                if (! std::isfinite (layer.cellState[unit]) || ! std::isfinite (layer.hiddenState[unit]))
-                    return false;
-
-            return true;
-        };
-
-        return model.getInputSize() == 1 ? isFinite (model.network1.lstm) : isFinite (model.network2.lstm);
-    }
 } // namespace
 
 //==============================================================================
@@ -537,7 +521,7 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
         // recurrent state holds one starts afresh before the next block.
         replaceNonFinite (samples, numSamples);
 
-        if (! hasFiniteState (*model))
+        if (! model->hasFiniteState())
             model->reset();
     }
 }

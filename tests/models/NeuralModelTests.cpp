@@ -297,6 +297,17 @@ TEST (NeuralModel, ResetClearsTheStateOfTheNetworkItsInputSizeRuns)
             }
         };
 
+        EXPECT_TRUE (model->hasFiniteState());
+
+        // The state that reset () clears is the state that hasFiniteState () checks.
+        auto& runState = c.cleared == 1 ? model->network1.lstm.cellState : model->network2.lstm.cellState;
+        runState[7] = std::numeric_limits<float>::quiet_NaN();
+        EXPECT_FALSE (model->hasFiniteState());
+        model->network3.lstm.hiddenState[3] = std::numeric_limits<float>::infinity();
+        model->reset();
+        EXPECT_TRUE (model->hasFiniteState());
+        model->network3.lstm.hiddenState[3] = before->network3.lstm.hiddenState[3];
+
         expectState (model->network1, before->network1, c.cleared == 1);
         expectState (model->network2, before->network2, c.cleared == 2);
         expectState (model->network3, before->network3, false);
