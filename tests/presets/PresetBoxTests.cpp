@@ -321,7 +321,7 @@ TEST_F (PresetBoxTest, NextAndPreviousStepThroughThePresetsWithWrapAround)
         { &PresetBox::selectNextPreset, 0 }, // from no selection, the first
         { &PresetBox::selectNextPreset, 1 },
         { &PresetBox::selectNextPreset, 2 },
-        { &PresetBox::selectNextPreset, 0 },     // past the last, the first
+        { &PresetBox::selectNextPreset, 0 }, // past the last, the first
         { &PresetBox::selectPreviousPreset, 2 }, // before the first, the last
         { &PresetBox::selectPreviousPreset, 1 },
     };
