@@ -19,7 +19,11 @@ public:
     // new tree in place, which the Values do not follow by themselves.
     void rebindValues();
 
+    // Rebuilds the menu and the manager's presetPaths from the folder and shows the current name.
     void refresh();
+
+    // Adds the folder's sub-folders (as sub-menus, in listing order) and then its preset files
+    // (sorted by full path, ignoring case) to the menu.
     void scanFolder (juce::PopupMenu& menu, const juce::File& folder);
 
     void saveCurrentPreset();
@@ -27,12 +31,14 @@ public:
     void selectPreviousPreset();
     void selectNextPreset();
 
+    // Returns whether the file existed as a file, not whether it could be deleted.
     bool deletePresetFile (const juce::File& file);
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
 private:
     void onPresetChosen();
+    void addFolderContents (juce::PopupMenu& menu, const juce::File& folder, juce::Array<juce::String>& foldersBeingScanned);
 
     ProcessorPresetManager& manager;
     bool loadingPreset = false;
