@@ -71,6 +71,9 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
 
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
+    // The chooser runs a modal loop in which the host may close the window and delete the box.
+    juce::Component::SafePointer<PresetBox> boxToRebind (box);
+
     if (! file.exists())
     {
         juce::FileChooser chooser ("Choose preset...", presetFolder, "*" + presetExtension);
@@ -97,8 +100,8 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    if (box != nullptr)
-        box->rebindValues();
+    if (boxToRebind != nullptr)
+        boxToRebind->rebindValues();
 }
 
 //==============================================================================
