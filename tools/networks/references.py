@@ -49,20 +49,19 @@ def type_d(u, fs):
     return biquad(soft_knee(p, 1.2, 2.5), "highshelf", 6000.0, fs, gain_db=-6.0)
 
 
+def _asymmetric_knee(x):
+    """Unit-slope curve with a low positive ceiling (0.4) and a higher negative one (0.9)."""
+    return soft_knee(x, np.where(x > 0.0, 0.4, 0.9), 2.0)
+
+
 def type_e(u, fs):
-    """Fuzz: hot asymmetric stage whose coupling capacitor charges on positive peaks."""
-    drive, bias, charge, leak = 4.0, 0.2, 0.001, 0.0006
+    """Fuzz: hot, lopsided clipping whose bias sinks as the envelope grows, so loud hits bloom."""
+    drive = 2.5
     h = one_pole_highpass(u, 30.0, fs)
-    t = np.tanh(bias)
-    q = np.zeros(u.shape[0])
-    out = np.empty_like(u)
-
-    for n in range(u.shape[1]):
-        y = np.tanh(drive * h[:, n] - q + bias) - t
-        q += charge * np.maximum(y - 0.2, 0.0) - leak * q
-        out[:, n] = y
-
-    return one_pole_lowpass(out / (drive * (1.0 - t * t)), 12000.0, fs)
+    e = envelope(np.abs(h), 0.5, 25.0, fs)
+    bias = -0.3 * e / (1.0 + e)
+    y = (_asymmetric_knee(drive * h + bias) - _asymmetric_knee(bias)) / drive
+    return one_pole_lowpass(y, 10000.0, fs)
 
 
 def type_x(u, fs):
@@ -77,7 +76,7 @@ def type_y(u, fs):
     """Push-pull with sag: odd harmonics and a ceiling that drops as the supply sags."""
     p = biquad(u, "peak", 800.0, fs, q=0.7, gain_db=1.5)
     e = envelope(np.abs(p), 0.5, 15.0, fs)
-    return np.tanh(1.2 * p) / (1.2 * (1.0 + 0.25 * e))
+    return np.tanh(1.2 * p) / (1.2 * (1.0 + 0.25 * e / (1.0 + e)))
 
 
 def type_z(u, fs):

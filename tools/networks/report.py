@@ -70,11 +70,13 @@ def plot_type(network, plan, path):
     for level in (0.5, 2.0, 6.0):
         tone = level * np.sin(2 * math.pi * 100.0 * np.arange(6 * period) / fs)
         y = modeltext.run(network, tone[None])[0]
-        curve_axes.plot(tone[-period:], y[-period:], linewidth=0.9, label=f"peak {level:g}")
+        reference = plan.reference(tone[None], fs)[0]
+        line, = curve_axes.plot(tone[-period:], y[-period:], linewidth=0.9, label=f"peak {level:g}")
+        curve_axes.plot(tone[-period:], reference[-period:], linewidth=0.7, linestyle=":", color=line.get_color())
 
     curve_axes.set_xlabel("input")
     curve_axes.set_ylabel("output")
-    curve_axes.set_title("100 Hz sine, input against output")
+    curve_axes.set_title("100 Hz sine: network (dotted: reference)")
     curve_axes.legend(fontsize=7)
     curve_axes.grid(alpha=0.3)
     figure.tight_layout()
@@ -112,7 +114,7 @@ def markdown(results, plans):
               "Type buttons F, G and H play X_96, Y_96 and Z_96. Each plot shows, on the left, the",
               "spectrum of a 1 kHz sine at peaks 0.1, 1 and 4 relative to the input level, and on the",
               "right the input against the output over one period of a 100 Hz sine at three levels",
-              "(loops show the network's memory). Both are the trained network's output.", ""]
+              "(loops show the network's memory), dotted the reference it was trained against.", ""]
 
     for name, plan in plans.items():
         if plan.is_type:

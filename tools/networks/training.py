@@ -22,7 +22,7 @@ TEST_CLIPS = 24
 TRAIN_SEED = 1101
 TEST_SEED = 2202
 BATCH = 32
-WINDOW = 1024
+WINDOW = 512
 
 
 @functools.lru_cache(maxsize=None)
@@ -54,7 +54,7 @@ def clip_esrs(output, target):
 
 
 def _window_loss(prediction, target, scale):
-    """Pre-emphasised squared error of one window, each clip divided by its own mean target energy."""
+    """Pre-emphasised squared error of one window, each clip divided by its scale (see train)."""
     e = prediction - target
     e = e[:, 1:] - PRE_EMPHASIS * e[:, :-1]
     return torch.mean(torch.mean(e * e, dim=1) / scale)
@@ -69,7 +69,10 @@ def train(plan, start=None, updates=None, log=None):
 
     inputs, _ = clips(plan.fs, False)
     targets = plan.reference(inputs, plan.fs)
-    energy = np.mean(pre_emphasis(targets) ** 2, axis=1) + 1e-12
+    # Each clip's error counts relative to its own energy plus a third of the mean clip energy: a
+    # loud clip by its own ESR, a quiet one by its error against the material's typical level.
+    energy = np.mean(pre_emphasis(targets) ** 2, axis=1)
+    energy += 0.3 * np.mean(energy)
     x_all = torch.as_tensor(inputs, dtype=torch.float32)
     y_all = torch.as_tensor(targets, dtype=torch.float32)
     scale_all = torch.as_tensor(energy, dtype=torch.float32)
