@@ -37,10 +37,9 @@ def type_b(u, fs):
 
 
 def type_c(u, fs):
-    """Iron: only the band below about 150 Hz saturates, the rest passes; a gentle overall ceiling."""
+    """Iron: only the band below about 150 Hz saturates, the rest passes clean."""
     low = one_pole_lowpass(u, 150.0, fs)
-    y = (u - low) + np.tanh(1.5 * low) / 1.5
-    return soft_knee(one_pole_lowpass(y, 20000.0, fs), 3.0, 2.0)
+    return one_pole_lowpass((u - low) + np.tanh(1.5 * low) / 1.5, 20000.0, fs)
 
 
 def type_d(u, fs):
@@ -50,16 +49,16 @@ def type_d(u, fs):
 
 
 def _asymmetric_knee(x):
-    """Unit-slope curve with a low positive ceiling (0.4) and a higher negative one (0.9)."""
-    return soft_knee(x, np.where(x > 0.0, 0.4, 0.9), 2.0)
+    """Unit-slope curve with a low positive ceiling (0.5) and a higher negative one (1.0)."""
+    return soft_knee(x, np.where(x > 0.0, 0.5, 1.0), 2.0)
 
 
 def type_e(u, fs):
     """Fuzz: hot, lopsided clipping whose bias sinks as the envelope grows, so loud hits bloom."""
-    drive = 2.5
+    drive = 2.0
     h = one_pole_highpass(u, 30.0, fs)
-    e = envelope(np.abs(h), 0.5, 25.0, fs)
-    bias = -0.3 * e / (1.0 + e)
+    e = envelope(np.abs(h), 2.0, 30.0, fs)
+    bias = -0.25 * e / (1.0 + e)
     y = (_asymmetric_knee(drive * h + bias) - _asymmetric_knee(bias)) / drive
     return one_pole_lowpass(y, 10000.0, fs)
 
@@ -97,12 +96,13 @@ TYPES = {
     "Z": type_z,
 }
 
-SET_DRIVES = (1.0, 1.6, 2.5, 4.0, 6.3)
+SET_DRIVES = (1.0, 1.3, 1.7, 2.2, 3.0)
+SET_TONES = (12000.0, 10000.0, 8000.0, 6500.0, 5000.0, 4000.0)
 
 
 def drive_character(u, fs, r, a):
-    """The R/A family: drive r = 1..5 into a tanh stage whose tilt and bias follow character a = 1..6."""
-    p = biquad(one_pole_highpass(u, 20.0, fs), "highshelf", 2000.0, fs, gain_db=-3.0 + 1.5 * (a - 1))
+    """The R/A family: drive r = 1..5 into a tanh stage; character a = 1..6 adds asymmetry and darkens its output."""
+    p = biquad(one_pole_highpass(u, 20.0, fs), "highshelf", 2000.0, fs, gain_db=-3.0)
     e = envelope(np.abs(u), 2.0, 40.0, fs)
-    bias = 0.08 * (a - 1) + 0.1 * e / (1.0 + e)
-    return one_pole_lowpass(unit_tanh(p, SET_DRIVES[r - 1], bias), 12000.0, fs)
+    bias = 0.05 * (a - 1) + 0.1 * e / (1.0 + e)
+    return one_pole_lowpass(unit_tanh(p, SET_DRIVES[r - 1], bias), SET_TONES[a - 1], fs)

@@ -94,7 +94,10 @@ def markdown(results, plans):
         "sound in `tools/networks/README.md`). The ESR is the error-to-signal ratio with the",
         "1 - 0.85 z^-1 pre-emphasis on held-out material the training never saw (24 clips of 0.5 s",
         f"at peak levels of {training.material.LOWEST_PEAK:.4f} to {training.material.HIGHEST_PEAK:.2f}),"
-        " pooled over all clips.",
+        " pooled over all clips,",
+        f"after the first {training.EVALUATION_WARM_UP} samples of each clip (the plug-in warms its networks"
+        " up when it prepares, so",
+        "their start-up transient from zero state is never heard).",
         f"Targets: type networks at most {ESR_LIMIT_TYPE}, set networks at most {ESR_LIMIT_SET}.",
         "The last columns give the worst single held-out clip and its peak level.",
         "",

@@ -23,6 +23,9 @@ TRAIN_SEED = 1101
 TEST_SEED = 2202
 BATCH = 32
 WINDOW = 512
+# Samples left out at the start of each held-out clip: the network's start-up transient from zero
+# state is never heard in the plug-in, which warms its networks up when it prepares.
+EVALUATION_WARM_UP = 1024
 
 
 @functools.lru_cache(maxsize=None)
@@ -121,10 +124,10 @@ def train(plan, start=None, updates=None, log=None):
 
 
 def evaluate(plan, network):
-    """Held-out ESR: pooled, and the worst single clip with its peak level."""
+    """Held-out ESR after the warm-up: pooled, and the worst single clip with its peak level."""
     inputs, levels = clips(plan.fs, True)
-    targets = plan.reference(inputs, plan.fs)
-    outputs = modeltext.run(network, inputs)
+    targets = plan.reference(inputs, plan.fs)[:, EVALUATION_WARM_UP:]
+    outputs = modeltext.run(network, inputs)[:, EVALUATION_WARM_UP:]
     per_clip = clip_esrs(outputs, targets)
     worst = int(np.argmax(per_clip))
     return {"esr": esr(outputs, targets), "worst_clip_esr": float(per_clip[worst]),
