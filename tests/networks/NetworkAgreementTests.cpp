@@ -56,8 +56,8 @@ namespace
 
     // The engine's tanh and sigmoid approximations (at most 1.4e-5 and 6.8e-6 from the exact
     // functions) and its summation order differ from PyTorch's float32 LSTM, and the recurrence
-    // carries the difference on: over these 4096 samples the trained networks differ by up to about
-    // 3e-4. A wrong gate order or weight packing shows up as errors of 0.1 and more.
+    // carries the difference on: over these 4096 samples the trained networks differ by at most about
+    // 1e-4. A wrong gate order or weight packing shows up as errors of 0.1 and more.
     constexpr float absoluteTolerance = 1.0e-3f;
     constexpr float relativeTolerance = 1.0e-3f;
 }

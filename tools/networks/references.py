@@ -37,9 +37,9 @@ def type_b(u, fs):
 
 
 def type_c(u, fs):
-    """Iron: only the band below about 150 Hz saturates, the rest passes clean."""
-    low = one_pole_lowpass(u, 150.0, fs)
-    return one_pole_lowpass((u - low) + np.tanh(1.5 * low) / 1.5, 20000.0, fs)
+    """Iron: the bass is lifted into a soft knee and lowered again after it, so lows saturate first."""
+    p = biquad(u, "lowshelf", 300.0, fs, gain_db=6.0)
+    return biquad(soft_knee(p, 1.5, 2.0), "lowshelf", 300.0, fs, gain_db=-6.0)
 
 
 def type_d(u, fs):
@@ -48,19 +48,11 @@ def type_d(u, fs):
     return biquad(soft_knee(p, 1.2, 2.5), "highshelf", 6000.0, fs, gain_db=-6.0)
 
 
-def _asymmetric_knee(x):
-    """Unit-slope curve with a low positive ceiling (0.5) and a higher negative one (1.0)."""
-    return soft_knee(x, np.where(x > 0.0, 0.5, 1.0), 2.0)
-
-
 def type_e(u, fs):
-    """Fuzz: hot, lopsided clipping whose bias sinks as the envelope grows, so loud hits bloom."""
-    drive = 2.0
-    h = one_pole_highpass(u, 30.0, fs)
-    e = envelope(np.abs(h), 2.0, 30.0, fs)
-    bias = -0.25 * e / (1.0 + e)
-    y = (_asymmetric_knee(drive * h + bias) - _asymmetric_knee(bias)) / drive
-    return one_pole_lowpass(y, 10000.0, fs)
+    """Fuzz: a hot, strongly biased stage whose bias falls back as the envelope grows, darkly filtered."""
+    e = envelope(np.abs(u), 2.0, 30.0, fs)
+    bias = 0.5 - 0.3 * e / (1.0 + e)
+    return one_pole_lowpass(unit_tanh(u, 2.5, bias), 8000.0, fs)
 
 
 def type_x(u, fs):

@@ -50,7 +50,7 @@ def plot_type(network, plan, path):
     figure, (spectrum_axes, curve_axes) = plt.subplots(1, 2, figsize=(9.0, 3.4), dpi=72)
     window = np.hanning(n)
 
-    for level in PLOT_LEVELS:
+    for level in sorted(PLOT_LEVELS, reverse=True):  # loudest first, so the quieter lines stay visible
         tone = level * np.sin(2 * math.pi * 1000.0 * t)
         y = modeltext.run(network, tone[None])[0][n:]
         magnitude = np.abs(np.fft.rfft(y * window)) / (np.sum(window) / 2.0)
