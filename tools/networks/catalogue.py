@@ -19,9 +19,9 @@ TYPE_RATE = 96000
 SET_RATES = {"44N": 44100, "48N": 48000}
 
 # Training length in parameter updates (one update = one window of each clip in a batch).
-SCRATCH_TYPE_UPDATES = 1400
-SCRATCH_SET_UPDATES = 900
-WARM_SET_UPDATES = 250
+SCRATCH_TYPE_UPDATES = 3000
+SCRATCH_SET_UPDATES = 2000
+WARM_SET_UPDATES = 400
 
 
 @dataclass(frozen=True)

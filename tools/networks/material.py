@@ -4,7 +4,7 @@ A clip is one kind of material (sweep, tones, noise bursts, drums, bass,
 chords) normalised to a peak of 1, then scaled to a level drawn log-uniformly
 from the range that reaches the network in the plug-in: material peaking near
 full scale, an input trim of -12..+12 dB and a drive of 0.05..2, so peaks of
-about 0.0125 to 8. Half the clips also jump in level half-way through, so that
+about 0.0125 to 8 (every other clip from 0.5 to 8 only). Half the clips also jump in level half-way through, so that
 the envelopes of the references are exercised both ways. Content stays below
 20 kHz, as it does after the plug-in's 2x up-sampling.
 """
@@ -45,7 +45,9 @@ def _sweep(n, fs, rng):
     duration = n / fs
     k = math.log(f1 / f0) / duration
     phase = 2.0 * math.pi * f0 * (np.exp(k * t) - 1.0) / k
-    return np.sin(phase) * (0.6 + 0.4 * np.sin(2 * math.pi * rng.uniform(0.5, 3.0) * t))
+    # Flat up to 1 kHz, then falling 6 dB per octave, as the spectrum of music does.
+    tilt = 1.0 / np.maximum(1.0, f0 * np.exp(k * t) / 1000.0)
+    return np.sin(phase) * tilt * (0.6 + 0.4 * np.sin(2 * math.pi * rng.uniform(0.5, 3.0) * t))
 
 
 def _tones(n, fs, rng):
@@ -59,7 +61,7 @@ def _tones(n, fs, rng):
 
 
 def _noise_bursts(n, fs, rng):
-    noise = rng.standard_normal((1, n))
+    noise = one_pole_lowpass(rng.standard_normal((1, n)), rng.uniform(1000.0, 6000.0), fs)
     top = math.exp(rng.uniform(math.log(500.0), math.log(min(18000.0, 0.4 * fs))))
     noise = biquad(biquad(noise, "lowpass", top, fs), "highpass", rng.uniform(20.0, 400.0), fs)[0]
     env = np.zeros(n)
@@ -128,7 +130,9 @@ def make_clips(fs, count, seconds, seed):
     for i in range(count):
         x = KINDS[i % len(KINDS)](n, fs, rng)
         x /= max(np.max(np.abs(x)), 1e-9)
-        level = math.exp(rng.uniform(math.log(LOWEST_PEAK), math.log(HIGHEST_PEAK)))
+        # Every other clip from the upper part of the range, where the references bend hardest.
+        lowest = LOWEST_PEAK if i % 2 == 0 else 0.5
+        level = math.exp(rng.uniform(math.log(lowest), math.log(HIGHEST_PEAK)))
 
         if rng.random() < 0.5:
             jump = 10.0 ** (rng.uniform(-18.0, 18.0) / 20.0)

@@ -37,10 +37,9 @@ def type_b(u, fs):
 
 
 def type_c(u, fs):
-    """Iron: only the band below about 150 Hz saturates, the rest passes; a gentle overall ceiling."""
-    low = one_pole_lowpass(u, 150.0, fs)
-    y = (u - low) + np.tanh(1.5 * low) / 1.5
-    return soft_knee(one_pole_lowpass(y, 20000.0, fs), 3.0, 2.0)
+    """Iron: the bass is lifted into a soft knee and lowered again after it, so lows saturate first."""
+    p = biquad(u, "lowshelf", 300.0, fs, gain_db=6.0)
+    return biquad(soft_knee(p, 1.5, 2.0), "lowshelf", 300.0, fs, gain_db=-6.0)
 
 
 def type_d(u, fs):
@@ -50,19 +49,10 @@ def type_d(u, fs):
 
 
 def type_e(u, fs):
-    """Fuzz: hot asymmetric stage whose coupling capacitor charges on positive peaks."""
-    drive, bias, charge, leak = 4.0, 0.2, 0.001, 0.0006
-    h = one_pole_highpass(u, 30.0, fs)
-    t = np.tanh(bias)
-    q = np.zeros(u.shape[0])
-    out = np.empty_like(u)
-
-    for n in range(u.shape[1]):
-        y = np.tanh(drive * h[:, n] - q + bias) - t
-        q += charge * np.maximum(y - 0.2, 0.0) - leak * q
-        out[:, n] = y
-
-    return one_pole_lowpass(out / (drive * (1.0 - t * t)), 12000.0, fs)
+    """Fuzz: a hot, strongly biased stage whose bias falls back as the envelope grows, darkly filtered."""
+    e = envelope(np.abs(u), 2.0, 30.0, fs)
+    bias = 0.5 - 0.3 * e / (1.0 + e)
+    return one_pole_lowpass(unit_tanh(u, 2.5, bias), 8000.0, fs)
 
 
 def type_x(u, fs):
@@ -77,7 +67,7 @@ def type_y(u, fs):
     """Push-pull with sag: odd harmonics and a ceiling that drops as the supply sags."""
     p = biquad(u, "peak", 800.0, fs, q=0.7, gain_db=1.5)
     e = envelope(np.abs(p), 0.5, 15.0, fs)
-    return np.tanh(1.2 * p) / (1.2 * (1.0 + 0.25 * e))
+    return np.tanh(1.2 * p) / (1.2 * (1.0 + 0.25 * e / (1.0 + e)))
 
 
 def type_z(u, fs):
@@ -98,12 +88,13 @@ TYPES = {
     "Z": type_z,
 }
 
-SET_DRIVES = (1.0, 1.6, 2.5, 4.0, 6.3)
+SET_DRIVES = (1.0, 1.3, 1.7, 2.2, 3.0)
+SET_TONES = (12000.0, 10000.0, 8000.0, 6500.0, 5000.0, 4000.0)
 
 
 def drive_character(u, fs, r, a):
-    """The R/A family: drive r = 1..5 into a tanh stage whose tilt and bias follow character a = 1..6."""
-    p = biquad(one_pole_highpass(u, 20.0, fs), "highshelf", 2000.0, fs, gain_db=-3.0 + 1.5 * (a - 1))
+    """The R/A family: drive r = 1..5 into a tanh stage; character a = 1..6 adds asymmetry and darkens its output."""
+    p = biquad(one_pole_highpass(u, 20.0, fs), "highshelf", 2000.0, fs, gain_db=-3.0)
     e = envelope(np.abs(u), 2.0, 40.0, fs)
-    bias = 0.08 * (a - 1) + 0.1 * e / (1.0 + e)
-    return one_pole_lowpass(unit_tanh(p, SET_DRIVES[r - 1], bias), 12000.0, fs)
+    bias = 0.05 * (a - 1) + 0.1 * e / (1.0 + e)
+    return one_pole_lowpass(unit_tanh(p, SET_DRIVES[r - 1], bias), SET_TONES[a - 1], fs)

@@ -50,7 +50,7 @@ def plot_type(network, plan, path):
     figure, (spectrum_axes, curve_axes) = plt.subplots(1, 2, figsize=(9.0, 3.4), dpi=72)
     window = np.hanning(n)
 
-    for level in PLOT_LEVELS:
+    for level in sorted(PLOT_LEVELS, reverse=True):  # loudest first, so the quieter lines stay visible
         tone = level * np.sin(2 * math.pi * 1000.0 * t)
         y = modeltext.run(network, tone[None])[0][n:]
         magnitude = np.abs(np.fft.rfft(y * window)) / (np.sum(window) / 2.0)
@@ -70,11 +70,13 @@ def plot_type(network, plan, path):
     for level in (0.5, 2.0, 6.0):
         tone = level * np.sin(2 * math.pi * 100.0 * np.arange(6 * period) / fs)
         y = modeltext.run(network, tone[None])[0]
-        curve_axes.plot(tone[-period:], y[-period:], linewidth=0.9, label=f"peak {level:g}")
+        reference = plan.reference(tone[None], fs)[0]
+        line, = curve_axes.plot(tone[-period:], y[-period:], linewidth=0.9, label=f"peak {level:g}")
+        curve_axes.plot(tone[-period:], reference[-period:], linewidth=0.7, linestyle=":", color=line.get_color())
 
     curve_axes.set_xlabel("input")
     curve_axes.set_ylabel("output")
-    curve_axes.set_title("100 Hz sine, input against output")
+    curve_axes.set_title("100 Hz sine: network (dotted: reference)")
     curve_axes.legend(fontsize=7)
     curve_axes.grid(alpha=0.3)
     figure.tight_layout()
@@ -92,7 +94,10 @@ def markdown(results, plans):
         "sound in `tools/networks/README.md`). The ESR is the error-to-signal ratio with the",
         "1 - 0.85 z^-1 pre-emphasis on held-out material the training never saw (24 clips of 0.5 s",
         f"at peak levels of {training.material.LOWEST_PEAK:.4f} to {training.material.HIGHEST_PEAK:.2f}),"
-        " pooled over all clips.",
+        " pooled over all clips,",
+        f"after the first {training.EVALUATION_WARM_UP} samples of each clip (the plug-in warms its networks"
+        " up when it prepares, so",
+        "their start-up transient from zero state is never heard).",
         f"Targets: type networks at most {ESR_LIMIT_TYPE}, set networks at most {ESR_LIMIT_SET}.",
         "The last columns give the worst single held-out clip and its peak level.",
         "",
@@ -112,7 +117,7 @@ def markdown(results, plans):
               "Type buttons F, G and H play X_96, Y_96 and Z_96. Each plot shows, on the left, the",
               "spectrum of a 1 kHz sine at peaks 0.1, 1 and 4 relative to the input level, and on the",
               "right the input against the output over one period of a 100 Hz sine at three levels",
-              "(loops show the network's memory). Both are the trained network's output.", ""]
+              "(loops show the network's memory), dotted the reference it was trained against.", ""]
 
     for name, plan in plans.items():
         if plan.is_type:

@@ -22,7 +22,10 @@ TEST_CLIPS = 24
 TRAIN_SEED = 1101
 TEST_SEED = 2202
 BATCH = 32
-WINDOW = 1024
+WINDOW = 512
+# Samples left out at the start of each held-out clip: the network's start-up transient from zero
+# state is never heard in the plug-in, which warms its networks up when it prepares.
+EVALUATION_WARM_UP = 1024
 
 
 @functools.lru_cache(maxsize=None)
@@ -54,7 +57,7 @@ def clip_esrs(output, target):
 
 
 def _window_loss(prediction, target, scale):
-    """Pre-emphasised squared error of one window, each clip divided by its own mean target energy."""
+    """Pre-emphasised squared error of one window, each clip divided by its scale (see train)."""
     e = prediction - target
     e = e[:, 1:] - PRE_EMPHASIS * e[:, :-1]
     return torch.mean(torch.mean(e * e, dim=1) / scale)
@@ -69,7 +72,10 @@ def train(plan, start=None, updates=None, log=None):
 
     inputs, _ = clips(plan.fs, False)
     targets = plan.reference(inputs, plan.fs)
-    energy = np.mean(pre_emphasis(targets) ** 2, axis=1) + 1e-12
+    # Each clip's error counts relative to its own energy plus a third of the mean clip energy: a
+    # loud clip by its own ESR, a quiet one by its error against the material's typical level.
+    energy = np.mean(pre_emphasis(targets) ** 2, axis=1)
+    energy += 0.3 * np.mean(energy)
     x_all = torch.as_tensor(inputs, dtype=torch.float32)
     y_all = torch.as_tensor(targets, dtype=torch.float32)
     scale_all = torch.as_tensor(energy, dtype=torch.float32)
@@ -118,10 +124,10 @@ def train(plan, start=None, updates=None, log=None):
 
 
 def evaluate(plan, network):
-    """Held-out ESR: pooled, and the worst single clip with its peak level."""
+    """Held-out ESR after the warm-up: pooled, and the worst single clip with its peak level."""
     inputs, levels = clips(plan.fs, True)
-    targets = plan.reference(inputs, plan.fs)
-    outputs = modeltext.run(network, inputs)
+    targets = plan.reference(inputs, plan.fs)[:, EVALUATION_WARM_UP:]
+    outputs = modeltext.run(network, inputs)[:, EVALUATION_WARM_UP:]
     per_clip = clip_esrs(outputs, targets)
     worst = int(np.argmax(per_clip))
     return {"esr": esr(outputs, targets), "worst_clip_esr": float(per_clip[worst]),
