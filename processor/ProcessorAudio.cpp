@@ -180,14 +180,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     for (auto* sampler : { &oversampler, &dryOversampler })
-    {
-        *sampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numOutputs),
-                                                                     static_cast<size_t> (oversamplingFactor),
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                                     true,
-                                                                     false);
-        (*sampler)->initProcessing (static_cast<size_t> (largestBlockSize));
-    }
+        sampler->prepare (numOutputs, oversamplingFactor, largestBlockSize);
 
     lowShelf.prepareShelf (spec);
     highBand.prepareBell (spec);
@@ -213,7 +206,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         if (model != nullptr)
             model->reset();
 
-    setLatencySamples (static_cast<int> (oversampler->getLatencyInSamples()));
+    setLatencySamples (static_cast<int> (oversampler.getLatencyInSamples()));
 
     for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
         smoother->reset (sampleRate, equaliserRampSeconds);
@@ -353,9 +346,9 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         processLoFi (buffer, pathChannels);
 
     auto pathBlock = block.getSubsetChannelBlock (0, static_cast<size_t> (preparedChannels));
-    auto oversampledBlock = oversampler->processSamplesUp (pathBlock);
+    auto oversampledBlock = oversampler.processSamplesUp (pathBlock);
     auto dryBlock = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, static_cast<size_t> (std::min (dryBuffer.getNumChannels(), preparedChannels)));
-    dryOversampler->processSamplesUp (dryBlock);
+    dryOversampler.processSamplesUp (dryBlock);
 
     if (p.clipperOn && oversampledBlock.getNumSamples() > 0)
         processSoftClip (oversampledBlock, pathChannels, p.dust);
@@ -363,8 +356,8 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     if (modelActive)
         runNetworks (oversampledBlock, p.drive);
 
-    oversampler->processSamplesDown (pathBlock);
-    dryOversampler->processSamplesDown (dryBlock);
+    oversampler.processSamplesDown (pathBlock);
+    dryOversampler.processSamplesDown (dryBlock);
 
     juce::dsp::ProcessContextReplacing<float> pathContext (pathBlock);
     highPassFilter.process (pathContext);
