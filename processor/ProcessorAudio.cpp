@@ -495,8 +495,23 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
 {
     NeuralModel* models[] { currentLeftModel, currentRightModel };
     const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = std::min (block.getNumChannels(), size_t { 2 });
 
-    for (size_t channel = 0; channel < std::min (block.getNumChannels(), size_t { 2 }); ++channel)
+    // Both channels' networks over the block at once: the same bits as one after the other.
+    const auto together = numChannels == 2 && models[0] != nullptr && models[1] != nullptr && models[0] != models[1];
+
+    if (together)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+
+        if (modelConditioned)
+            NeuralModel::processPair (*models[0], left, drive, left, *models[1], right, drive, right, numSamples);
+        else
+            NeuralModel::processPair (*models[0], left, left, *models[1], right, right, numSamples);
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
     {
         auto* model = models[channel];
 
@@ -505,10 +520,13 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
 
         auto* samples = block.getChannelPointer (channel);
 
-        if (modelConditioned)
-            model->process (samples, drive, samples, numSamples);
-        else
-            model->process (samples, samples, numSamples);
+        if (! together)
+        {
+            if (modelConditioned)
+                model->process (samples, drive, samples, numSamples);
+            else
+                model->process (samples, samples, numSamples);
+        }
 
         // Non-finite values must not stay: they are dropped from the output, and a slot whose
         // recurrent state holds one starts afresh before the next block.

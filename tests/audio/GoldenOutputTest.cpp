@@ -46,8 +46,9 @@ std::string hex (std::uint64_t value)
     return s.str();
 }
 
-// Types A and B run one-input networks, type C two-input ones; every slot and bank its own.
-void loadTestNetworks (GuipluginAudioProcessor& processor)
+// Types A and B run one-input networks, type C two-input ones; every slot its own, and the banks
+// the same ones (as the compiled-in networks are loaded) or others.
+void loadTestNetworks (GuipluginAudioProcessor& processor, bool sameInBothBanks)
 {
     const int inputSizes[] { 1, 1, 2 };
 
@@ -56,7 +57,7 @@ void loadTestNetworks (GuipluginAudioProcessor& processor)
         const auto slot = ModelCatalogue::firstTypeSlot + type;
         const auto seed = 7000u + 10u * (std::uint32_t) type;
         const auto leftText = testNetworks::makeModelText (inputSizes[type], seed, 0.3f);
-        const auto rightText = testNetworks::makeModelText (inputSizes[type], seed + 1, 0.3f);
+        const auto rightText = testNetworks::makeModelText (inputSizes[type], sameInBothBanks ? seed : seed + 1, 0.3f);
         Inspector::leftModel (processor, slot).loadFromJson (testNetworks::toBlock (leftText));
         Inspector::rightModel (processor, slot).loadFromJson (testNetworks::toBlock (rightText));
     }
@@ -102,6 +103,7 @@ struct Case
     double sampleRate;
     int numChannels, preparedSize;
     std::vector<int> blockSizes; // host blocks in turn, repeated
+    bool sameNetworksInBothBanks;
     double seconds;
     std::uint64_t expected;
 };
@@ -112,7 +114,7 @@ std::uint64_t runCase (const Case& c)
 {
     auto processor = makeProcessor();
     setLayout (*processor, c.numChannels);
-    loadTestNetworks (*processor);
+    loadTestNetworks (*processor, c.sameNetworksInBothBanks);
     prepare (*processor, c.sampleRate, c.preparedSize);
 
     Digest digest;
@@ -151,10 +153,13 @@ std::uint64_t runCase (const Case& c)
 TEST (GoldenOutput, BlockCallbackGivesTheRecordedBits)
 {
     const Case cases[] {
-        { "48 kHz stereo, host blocks of 512", 48000.0, 2, 512, { 512 }, 3.0, 0x54f7c638741465dfull },
-        { "48 kHz stereo, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, 3.0, 0x82036d76d37c58f6ull },
-        { "44.1 kHz mono, blocks of 256 and less", 44100.0, 1, 256, { 256, 100, 3 }, 3.0, 0x7d280ea9a16833e9ull },
-        { "96 kHz stereo, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, 3.0, 0xb5952fa325143121ull },
+        { "48 kHz stereo, host blocks of 512", 48000.0, 2, 512, { 512 }, false, 3.0, 0x54f7c638741465dfull },
+        { "48 kHz stereo, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, false, 3.0, 0x82036d76d37c58f6ull },
+        { "44.1 kHz mono, blocks of 256 and less", 44100.0, 1, 256, { 256, 100, 3 }, false, 3.0, 0x7d280ea9a16833e9ull },
+        { "96 kHz stereo, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, false, 3.0, 0xb5952fa325143121ull },
+        { "48 kHz stereo, both banks alike, host blocks of 512", 48000.0, 2, 512, { 512 }, true, 3.0, 0x42e8fa1072d87d7aull },
+        { "48 kHz stereo, both banks alike, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, true, 3.0, 0xe3d419b4413db287ull },
+        { "96 kHz stereo, both banks alike, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, true, 3.0, 0x8f4abbbc344ddec7ull },
     };
 
     for (const auto& c : cases)
