@@ -552,7 +552,7 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
     for (int channel = 0; channel < numChannels; ++channel)
         channels[channel] = buffer.getWritePointer (channel);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    const auto updateSections = [this]
     {
         const auto highGain = highGainSmoother.getNextValue();
         const auto lowGain = lowGainSmoother.getNextValue();
@@ -563,6 +563,20 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
         lowShelf.updateShelf (lowFrequency, lowShelfQ, lowGain);
         highBand.updateBell (highFrequency, highBandQ, highGain);
         midBell.updateBell (midBellFrequency, midBellQ, midGain);
+    };
+
+    // With every smoother at rest the settings hold still over the block: one update sets the
+    // sections, and updates with the same values for the later samples would change nothing.
+    const auto settingsMove = highGainSmoother.isSmoothing() || midGainSmoother.isSmoothing() || lowGainSmoother.isSmoothing()
+                           || highFreqSmoother.isSmoothing() || lowFreqSmoother.isSmoothing();
+
+    if (! settingsMove && buffer.getNumSamples() > 0)
+        updateSections();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        if (settingsMove)
+            updateSections();
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
