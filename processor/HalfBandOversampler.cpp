@@ -141,9 +141,9 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
 }
 
 //==============================================================================
-// A sample of each phase of the filter's delay line is at history[span + i] when output i is
-// formed; the framework pairs the samples k and order - k of the line, which here are span
-// apart in the phase's own history.
+// Only every other place of the framework's delay line holds a sample of a phase. For output i
+// the newest sample of the phase is history[span + i], and the line's places 2m and order - 2m
+// are history[i + m] and history[i + span - m].
 
 void HalfBandOversampler::upsample (Channel& channel, const float* input, float* output, int numSamples) noexcept
 {

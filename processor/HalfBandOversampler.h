@@ -45,13 +45,13 @@ public:
     int getOversamplingFactor() const noexcept { return factor; }
 
 private:
-    // One direction's filter: a half-band FIR of odd length 2 * span + 1 whose even taps either
-    // side of the centre are equal in pairs and whose odd taps are 0 apart from the centre (0.5).
+    // One direction's filter: a symmetric half-band FIR of order 2 * span whose odd taps are 0
+    // but for the centre (0.5). As in the framework, tap k weighs both samples k and order - k.
     struct HalfBand
     {
         void design (float transitionWidth, float stopbandDb);
 
-        std::vector<float> pairTaps; // tap 2m, m = 0 while 2m < span, for the pair m and span - m
+        std::vector<float> pairTaps; // tap 2m while 2m < span: phase samples m and span - m of the history
         float centreTap = 0.0f;
         int span = 0; // half the filter's order: its latency in samples at the high rate
         int order = 0;
