@@ -12,7 +12,8 @@
 #include <vector>
 
 // The one-input block of a slot loaded with a random network of the engine's shape, in ns per
-// sample, next to a plain scalar single-precision LSTM over the same weights.
+// sample, and of two such slots run as a pair, next to a plain scalar single-precision LSTM over
+// the same weights.
 
 namespace
 {
@@ -145,6 +146,33 @@ void slotBlock (benchmark::State& state)
     reportPerSample (state);
 }
 
+// Both channels' one-input blocks as the processor runs them: two slots loaded with the same
+// text, their steps taken together. "per_pair" is the time for one sample of each.
+void pairBlock (benchmark::State& state)
+{
+    const auto text = randomModelText().dump();
+    auto left = std::make_unique<NeuralModel>();
+    auto right = std::make_unique<NeuralModel>();
+
+    for (auto* model : { left.get(), right.get() })
+        model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
+
+    auto leftBlock = testBlock();
+    auto rightBlock = testBlock();
+    std::reverse (rightBlock.begin(), rightBlock.end());
+
+    for (auto _ : state)
+    {
+        NeuralModel::processPair (*left, leftBlock.data(), leftBlock.data(), *right, rightBlock.data(), rightBlock.data(), blockSize);
+        benchmark::DoNotOptimize (leftBlock.data());
+        benchmark::DoNotOptimize (rightBlock.data());
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["per_pair"] = benchmark::Counter ((double) state.iterations() * blockSize,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The one-input block with the step forced to one width.
 template <int width>
 void stepBlock (benchmark::State& state)
@@ -215,6 +243,7 @@ void repeated (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (slotBlock)->Name ("NeuralModel/OneInputBlock")->Apply (repeated);
+BENCHMARK (pairBlock)->Name ("NeuralModel/OneInputPairBlock")->Apply (repeated);
 BENCHMARK (stepBlock<4>)->Name ("NeuralModel/FourWideStep")->Apply (repeated);
 BENCHMARK (stepBlock<8>)->Name ("NeuralModel/EightWideStep")->Apply (repeated);
 BENCHMARK (stepBlock<16>)->Name ("NeuralModel/SixteenWideStep")->Apply (repeated);

@@ -1,5 +1,7 @@
 #include "LstmNetwork.h"
 
+#include <cstring>
+
 namespace
 {
 int widestStep() noexcept
@@ -41,16 +43,53 @@ void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 }
 
 template <int numInputs>
+void LstmLayer<numInputs>::forwardShared (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
+{
+    switch (chosenWidth)
+    {
+        case 16:
+            forwardSharedSixteenWide (first, firstFrame, second, secondFrame);
+            break;
+        case 8:
+            forwardSharedEightWide (first, firstFrame, second, secondFrame);
+            break;
+        default:
+            forwardSharedFourWide (first, firstFrame, second, secondFrame);
+            break;
+    }
+}
+
+template <int numInputs>
+bool LstmLayer<numInputs>::hasSameWeights (const LstmLayer& other) const noexcept
+{
+    const auto same = [] (const auto& a, const auto& b)
+    { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    return same (recurrentWeights, other.recurrentWeights)
+           && same (inputWeights, other.inputWeights)
+           && same (firstInputWeights, other.firstInputWeights)
+           && same (gateBias, other.gateBias);
+}
+
+template <int numInputs>
 float LstmNetwork<numInputs>::step() noexcept
 {
     lstm.forward (inputFrame);
     return dense.forward (lstm.hiddenState);
 }
 
-template void LstmLayer<1>::forward (const float*) noexcept;
-template void LstmLayer<2>::forward (const float*) noexcept;
-template void LstmLayer<3>::forward (const float*) noexcept;
+template <int numInputs>
+void LstmNetwork<numInputs>::stepShared (LstmNetwork& first, float& firstOutput, LstmNetwork& second, float& secondOutput) noexcept
+{
+    LstmLayer<numInputs>::forwardShared (first.lstm, first.inputFrame, second.lstm, second.inputFrame);
+    firstOutput = first.dense.forward (first.lstm.hiddenState);
+    secondOutput = second.dense.forward (second.lstm.hiddenState);
+}
 
-template float LstmNetwork<1>::step() noexcept;
-template float LstmNetwork<2>::step() noexcept;
-template float LstmNetwork<3>::step() noexcept;
+template struct LstmLayer<1>;
+template struct LstmLayer<2>;
+template struct LstmLayer<3>;
+
+template struct LstmNetwork<1>;
+template struct LstmNetwork<2>;
+template struct LstmNetwork<3>;

@@ -40,6 +40,19 @@ struct LstmLayer
     void forwardEightWide (const float* inputFrame) noexcept; // needs AVX
     void forwardSixteenWide (const float* inputFrame) noexcept; // needs AVX-512F
 
+    /** One time step of two layers that hold the same weights (hasSameWeights), each on its own
+        state and input frame: bit for bit a forward call on each, with every weight loaded once
+        for both and the two steps' waits filled by each other. Reads the weights from first.
+    */
+    static void forwardShared (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept;
+
+    static void forwardSharedFourWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;
+    static void forwardSharedEightWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept; // needs AVX
+    static void forwardSharedSixteenWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept; // needs AVX-512F
+
+    /** Whether every weight and bias a step reads has the same bits in both layers. */
+    bool hasSameWeights (const LstmLayer& other) const noexcept;
+
     alignas (32) float hiddenState[numUnits] {};
     alignas (32) float inputWeights[numGates][numInputs][numUnits] {};
     alignas (32) float inputSums[numUnits] {}; // scratch: the input term with two or three inputs
@@ -73,6 +86,11 @@ struct LstmNetwork
 {
     /** One step on the current inputFrame through the LSTM layer and the dense layer. */
     float step() noexcept;
+
+    /** One step of two networks whose LSTM layers hold the same weights, each on its own
+        inputFrame: each output as its step() would give it.
+    */
+    static void stepShared (LstmNetwork& first, float& firstOutput, LstmNetwork& second, float& secondOutput) noexcept;
 
     // One input: the sample in all four lanes. Two or three: the inputs in the first lanes, the
     // remaining lanes 0 and never written.

@@ -2,12 +2,16 @@
 
 #include "FastActivations.h"
 #include "LstmNetwork.h"
+#include "VectorOps.h"
+
+#include <type_traits>
 
 // The LSTM step and the two approximations, written once for a vector type. Each vector source
 // file supplies an operations struct V with:
-//   Vec, width (floats per vector), gatesPerPass (see recurrentSums), load, store, broadcast,
-//   zero, add, sub, mul, min (a < b ? a : b), max (a > b ? a : b),
-//   rsqrtEstimate (relative error <= 1.5 * 2^-12).
+//   Vec, width (floats per vector), gatesPerPass and sharedGatesPerPass (see recurrentSums), load,
+//   store, broadcast, zero, add, sub, mul, min (a < b ? a : b), max (a > b ? a : b),
+//   rsqrtEstimate (relative error <= 1.5 * 2^-12); a V whose arrays end in a half-width Tail
+//   also lowerHalf, upperHalf and join.
 // Every lane computes its own unit with the same operations in the same order, so any width gives
 // the same bits. Include this only from source files that give the operations structs internal
 // linkage.
@@ -88,126 +92,215 @@ struct Cover
     static_assert (! hasTail || tailStart + Tail::width == numUnits, "the tail must close the array");
 };
 
-// For every gate, a[u] = sum over j ascending of weights[G][j][u] * h[j], started from 0.
-// V::gatesPerPass gates share each broadcast of h[j]: as many as keep their accumulators in
+// The layers one step advances: numLayers layers with the same weights, each with its own state,
+// scratch and input frame. The step reads every weight from the first; each layer's lanes see the
+// operations of its own single step, in the same order, so the layers come out bit for bit as if
+// stepped one after the other. Two layers share every load of a weight and fill each other's waits.
+template <int numInputs, int numLayers>
+struct LayerSet
+{
+    LstmLayer<numInputs>* layers[numLayers];
+    const float* frames[numLayers];
+
+    const LstmLayer<numInputs>& weights() const noexcept { return *layers[0]; }
+};
+
+// For every gate and layer, a[u] = sum over j ascending of weights[G][j][u] * h[j], started from 0.
+// The gates of a pass share each broadcast of h[j], and the layers each load of a weight: as many
+// gates (V::gatesPerPass, V::sharedGatesPerPass for two layers) as keep their accumulators in
 // registers and give enough independent sums to hide the latency of the additions.
-template <typename V, typename Tail>
-inline void recurrentSums (const float (&weights)[lstmShape::numGates][numUnits][numUnits],
-                           const float* h,
-                           float (&sums)[lstmShape::numGates][numUnits]) noexcept
+template <typename V, typename Tail, int numInputs, int numLayers>
+inline void recurrentSums (const LayerSet<numInputs, numLayers>& set) noexcept
 {
     using C = Cover<V, Tail>;
-    constexpr int gatesPerPass = V::gatesPerPass;
+    constexpr int gatesPerPass = numLayers == 1 ? V::gatesPerPass : V::sharedGatesPerPass;
+    // The half-width tails of two gates go in one full vector: half the operations for them.
+    constexpr bool joinTails = C::hasTail && numLayers > 1 && V::width == 2 * Tail::width && gatesPerPass % 2 == 0;
+    constexpr int numTails = joinTails ? gatesPerPass / 2 : gatesPerPass;
+    using TailOps = std::conditional_t<joinTails, V, Tail>;
+    const auto& weights = set.weights().recurrentWeights;
 
     for (int first = 0; first < lstmShape::numGates; first += gatesPerPass)
     {
-        typename V::Vec acc[gatesPerPass][C::numWide];
-        typename Tail::Vec tailAcc[gatesPerPass];
+        typename V::Vec acc[numLayers][gatesPerPass][C::numWide];
+        typename TailOps::Vec tailAcc[numLayers][numTails];
 
-        for (int g = 0; g < gatesPerPass; ++g)
+        for (int p = 0; p < numLayers; ++p)
         {
-            for (auto& a : acc[g])
-                a = V::zero();
+            for (int g = 0; g < gatesPerPass; ++g)
+                for (auto& a : acc[p][g])
+                    a = V::zero();
 
-            tailAcc[g] = Tail::zero();
+            for (auto& a : tailAcc[p])
+                a = TailOps::zero();
         }
 
         for (int j = 0; j < numUnits; ++j)
         {
-            const auto hj = V::broadcast (h[j]);
+            typename V::Vec hj[numLayers];
+
+            for (int p = 0; p < numLayers; ++p)
+                hj[p] = V::broadcast (set.layers[p]->hiddenState[j]);
 
             for (int g = 0; g < gatesPerPass; ++g)
             {
                 const float* row = weights[first + g][j];
 
                 for (int m = 0; m < C::numWide; ++m)
-                    acc[g][m] = V::add (acc[g][m], V::mul (V::load (row + m * V::width), hj));
+                {
+                    auto w = V::load (row + m * V::width);
 
-                if constexpr (C::hasTail)
-                    tailAcc[g] = Tail::add (tailAcc[g], Tail::mul (Tail::load (row + C::tailStart), Tail::broadcast (h[j])));
+                    if constexpr (numLayers > 1)
+                        holdInRegister (w);
+
+                    for (int p = 0; p < numLayers; ++p)
+                        acc[p][g][m] = V::add (acc[p][g][m], V::mul (w, hj[p]));
+                }
+
+                if constexpr (joinTails)
+                {
+                    if (g % 2 == 1)
+                    {
+                        auto w = V::join (Tail::load (weights[first + g - 1][j] + C::tailStart), Tail::load (row + C::tailStart));
+                        holdInRegister (w);
+
+                        for (int p = 0; p < numLayers; ++p)
+                            tailAcc[p][g / 2] = V::add (tailAcc[p][g / 2], V::mul (w, hj[p]));
+                    }
+                }
+                else if constexpr (C::hasTail)
+                {
+                    auto w = Tail::load (row + C::tailStart);
+
+                    if constexpr (numLayers > 1)
+                        holdInRegister (w);
+
+                    for (int p = 0; p < numLayers; ++p)
+                        tailAcc[p][g] = Tail::add (tailAcc[p][g], Tail::mul (w, V::lowerHalf (hj[p])));
+                }
             }
         }
 
-        for (int g = 0; g < gatesPerPass; ++g)
+        for (int p = 0; p < numLayers; ++p)
         {
-            for (int m = 0; m < C::numWide; ++m)
-                V::store (sums[first + g] + m * V::width, acc[g][m]);
+            auto& sums = set.layers[p]->gateValues;
 
-            if constexpr (C::hasTail)
-                Tail::store (sums[first + g] + C::tailStart, tailAcc[g]);
+            for (int g = 0; g < gatesPerPass; ++g)
+            {
+                for (int m = 0; m < C::numWide; ++m)
+                    V::store (sums[first + g] + m * V::width, acc[p][g][m]);
+
+                if constexpr (joinTails)
+                    Tail::store (sums[first + g] + C::tailStart, g % 2 == 0 ? V::lowerHalf (tailAcc[p][g / 2]) : V::upperHalf (tailAcc[p][g / 2]));
+                else if constexpr (C::hasTail)
+                    Tail::store (sums[first + g] + C::tailStart, tailAcc[p][g]);
+            }
         }
     }
 }
 
-// The input term of one gate for the units at offset
-template <typename W, int numInputs>
-inline typename W::Vec inputTerm (LstmLayer<numInputs>& layer, int gate, int offset, const float* inputFrame) noexcept
+// The input term of one gate of layer p for the units at offset
+template <typename W, int numInputs, int numLayers>
+inline typename W::Vec inputTerm (const LayerSet<numInputs, numLayers>& set, int p, int gate, int offset) noexcept
 {
+    const auto& weights = set.weights();
+    const float* inputFrame = set.frames[p];
+
     if constexpr (numInputs == 1)
     {
-        return W::mul (W::load (layer.firstInputWeights[gate] + offset), W::broadcast (inputFrame[0]));
+        return W::mul (W::load (weights.firstInputWeights[gate] + offset), W::broadcast (inputFrame[0]));
     }
     else
     {
         auto sum = W::zero();
 
         for (int k = 0; k < numInputs; ++k)
-            sum = W::add (sum, W::mul (W::load (layer.inputWeights[gate][k] + offset), W::broadcast (inputFrame[k])));
+            sum = W::add (sum, W::mul (W::load (weights.inputWeights[gate][k] + offset), W::broadcast (inputFrame[k])));
 
-        W::store (layer.inputSums + offset, sum);
-        return W::load (layer.inputSums + offset);
+        auto* scratch = set.layers[p]->inputSums + offset;
+        W::store (scratch, sum);
+        return W::load (scratch);
     }
 }
 
-// z = (a + bias) + k, with a the gate's recurrent sum in gateValues
-template <typename W, int numInputs>
-inline typename W::Vec gateInput (LstmLayer<numInputs>& layer, int gate, int offset, const float* inputFrame) noexcept
+// z = (a + bias) + k for layer p, with a the gate's recurrent sum in its gateValues
+template <typename W, int numInputs, int numLayers>
+inline typename W::Vec gateInput (const LayerSet<numInputs, numLayers>& set, int p, int gate, int offset) noexcept
 {
-    const auto a = W::load (layer.gateValues[gate] + offset);
-    return W::add (W::add (a, W::load (layer.gateBias[gate] + offset)), inputTerm<W> (layer, gate, offset, inputFrame));
+    const auto a = W::load (set.layers[p]->gateValues[gate] + offset);
+    return W::add (W::add (a, W::load (set.weights().gateBias[gate] + offset)), inputTerm<W> (set, p, gate, offset));
 }
 
-// Gates, cell and hidden value of the units at offset. The hidden value of a unit needs only
-// its own cell, so computing it here equals computing all hidden values after all cells.
-template <typename W, int numInputs>
-inline void updateUnits (LstmLayer<numInputs>& layer, int offset, const float* inputFrame) noexcept
+// Gates, cell and hidden value of the units at offset, every layer's activations in one batch.
+// The hidden value of a unit needs only its own cell, so computing it here equals computing all
+// hidden values after all cells.
+template <typename W, int numInputs, int numLayers>
+inline void updateUnits (const LayerSet<numInputs, numLayers>& set, int offset) noexcept
 {
     using namespace lstmShape;
 
-    Batch<W, 3> gates { gateInput<W> (layer, forgetGate, offset, inputFrame),
-                        gateInput<W> (layer, inputGate, offset, inputFrame),
-                        gateInput<W> (layer, outputGate, offset, inputFrame) };
-    fastSigmoid<W, 3> (gates);
+    // forget, input and output gate of layer p at 3p, 3p + 1, 3p + 2
+    Batch<W, 3 * numLayers> gates;
 
-    Batch<W, 1> candidate { gateInput<W> (layer, candidateGate, offset, inputFrame) };
-    fastTanh<W, 1> (candidate);
+    for (int p = 0; p < numLayers; ++p)
+        for (int g = 0; g < 3; ++g)
+            gates[3 * p + g] = gateInput<W> (set, p, forgetGate + g, offset);
+
+    fastSigmoid<W, 3 * numLayers> (gates);
+
+    Batch<W, numLayers> candidate;
+
+    for (int p = 0; p < numLayers; ++p)
+        candidate[p] = gateInput<W> (set, p, candidateGate, offset);
+
+    fastTanh<W, numLayers> (candidate);
 
     // c = (tanh (z) * i) + (f * c)
-    const auto kept = W::mul (gates[0], W::load (layer.cellState + offset));
-    Batch<W, 1> cell { W::add (W::mul (candidate[0], gates[1]), kept) };
-    W::store (layer.cellState + offset, cell[0]);
+    Batch<W, numLayers> cell;
 
-    for (int g = 0; g < 3; ++g)
-        W::store (layer.gateValues[forgetGate + g] + offset, gates[g]);
+    for (int p = 0; p < numLayers; ++p)
+    {
+        auto& layer = *set.layers[p];
+        const auto kept = W::mul (gates[3 * p], W::load (layer.cellState + offset));
+        cell[p] = W::add (W::mul (candidate[p], gates[3 * p + 1]), kept);
+        W::store (layer.cellState + offset, cell[p]);
+
+        for (int g = 0; g < 3; ++g)
+            W::store (layer.gateValues[forgetGate + g] + offset, gates[3 * p + g]);
+    }
 
     // h = tanh (c) * o
-    fastTanh<W, 1> (cell);
-    W::store (layer.hiddenState + offset, W::mul (cell[0], gates[2]));
+    fastTanh<W, numLayers> (cell);
+
+    for (int p = 0; p < numLayers; ++p)
+        W::store (set.layers[p]->hiddenState + offset, W::mul (cell[p], gates[3 * p + 2]));
 }
 
 //==============================================================================
-template <typename V, typename Tail, int numInputs>
-void forward (LstmLayer<numInputs>& layer, const float* inputFrame) noexcept
+template <typename V, typename Tail, int numInputs, int numLayers>
+void forward (const LayerSet<numInputs, numLayers>& set) noexcept
 {
     using C = Cover<V, Tail>;
 
     // Every gate reads the hidden state from before the step; it is written only afterwards.
-    recurrentSums<V, Tail> (layer.recurrentWeights, layer.hiddenState, layer.gateValues);
+    recurrentSums<V, Tail> (set);
 
     for (int m = 0; m < C::numWide; ++m)
-        updateUnits<V> (layer, m * V::width, inputFrame);
+        updateUnits<V> (set, m * V::width);
 
     if constexpr (C::hasTail)
-        updateUnits<Tail> (layer, C::tailStart, inputFrame);
+        updateUnits<Tail> (set, C::tailStart);
+}
+
+template <typename V, typename Tail, int numInputs>
+void forward (LstmLayer<numInputs>& layer, const float* inputFrame) noexcept
+{
+    forward<V, Tail> (LayerSet<numInputs, 1> { { &layer }, { inputFrame } });
+}
+
+template <typename V, typename Tail, int numInputs>
+void forwardShared (LstmLayer<numInputs>& first, const float* firstFrame, LstmLayer<numInputs>& second, const float* secondFrame) noexcept
+{
+    forward<V, Tail> (LayerSet<numInputs, 2> { { &first, &second }, { firstFrame, secondFrame } });
 }
 } // namespace lstmStep

@@ -9,6 +9,16 @@ void LstmLayer<numInputs>::forwardEightWide (const float* inputFrame) noexcept
     lstmStep::forward<EightWide, EightWide> (*this, inputFrame);
 }
 
+template <int numInputs>
+void LstmLayer<numInputs>::forwardSharedEightWide (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
+{
+    lstmStep::forwardShared<EightWide, EightWide> (first, firstFrame, second, secondFrame);
+}
+
 template void LstmLayer<1>::forwardEightWide (const float*) noexcept;
 template void LstmLayer<2>::forwardEightWide (const float*) noexcept;
 template void LstmLayer<3>::forwardEightWide (const float*) noexcept;
+
+template void LstmLayer<1>::forwardSharedEightWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;
+template void LstmLayer<2>::forwardSharedEightWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;
+template void LstmLayer<3>::forwardSharedEightWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;

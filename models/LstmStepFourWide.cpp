@@ -7,9 +7,19 @@ void LstmLayer<numInputs>::forwardFourWide (const float* inputFrame) noexcept
     lstmStep::forward<FourWide, FourWide> (*this, inputFrame);
 }
 
+template <int numInputs>
+void LstmLayer<numInputs>::forwardSharedFourWide (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
+{
+    lstmStep::forwardShared<FourWide, FourWide> (first, firstFrame, second, secondFrame);
+}
+
 template void LstmLayer<1>::forwardFourWide (const float*) noexcept;
 template void LstmLayer<2>::forwardFourWide (const float*) noexcept;
 template void LstmLayer<3>::forwardFourWide (const float*) noexcept;
+
+template void LstmLayer<1>::forwardSharedFourWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;
+template void LstmLayer<2>::forwardSharedFourWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;
+template void LstmLayer<3>::forwardSharedFourWide (LstmLayer&, const float*, LstmLayer&, const float*) noexcept;
 
 //==============================================================================
 float DenseLayer::forward (const float* input) const noexcept

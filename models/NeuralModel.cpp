@@ -64,6 +64,62 @@ void runBlock (LstmNetwork<numInputs>& network, const float* in, float* out, int
         out[i] = network.step() + x;
     }
 }
+
+// One block of each of two networks with the same weights, both a step at a time.
+template <int numInputs, typename SetFirst, typename SetSecond>
+void runSharedBlocks (LstmNetwork<numInputs>& first, const float* firstIn, float* firstOut, SetFirst&& setFirst, LstmNetwork<numInputs>& second, const float* secondIn, float* secondOut, SetSecond&& setSecond, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x1 = firstIn[i];
+        const auto x2 = secondIn[i];
+        setFirst (i, x1);
+        setSecond (i, x2);
+
+        float y1, y2;
+        LstmNetwork<numInputs>::stepShared (first, y1, second, y2);
+        firstOut[i] = y1 + x1;
+        secondOut[i] = y2 + x2;
+    }
+}
+
+// Whether two slots' networks can step together: two slots (one slot's blocks run one after the
+// other) and the same weights.
+template <int numInputs>
+bool canShareSteps (const LstmNetwork<numInputs>& first, const LstmNetwork<numInputs>& second) noexcept
+{
+    return &first != &second && first.lstm.hasSameWeights (second.lstm);
+}
+
+// Input setters of the one- and two-input blocks, for sample x = in[i].
+auto oneInput (NeuralModel& model) noexcept
+{
+    return [&model] (int, float x)
+    {
+        std::fill (std::begin (model.network1.inputFrame), std::end (model.network1.inputFrame), x);
+    };
+}
+
+// Starts a two-input block: a changed value ramps from the last one over the block. The first
+// sample already moves one step; the last reaches the new value up to rounding.
+auto conditionedInputs (NeuralModel& model, float conditioningValue, int numSamples) noexcept
+{
+    const auto last = model.lastConditioningValue;
+    model.conditioningRamp = conditioningValue != last; // a NaN on either side counts as a change
+
+    if (model.conditioningRamp && numSamples > 0)
+        model.conditioningStep = (conditioningValue - last) / (float) numSamples;
+
+    return [&model, last, conditioningValue] (int i, float x)
+    {
+        const auto r = model.conditioningRamp ? ((float) (i + 1) * model.conditioningStep) + last
+                                              : conditioningValue;
+        model.inputs2[0] = x;
+        model.inputs2[1] = r;
+        model.network2.inputFrame[0] = x;
+        model.network2.inputFrame[1] = r;
+    };
+}
 } // namespace
 
 //==============================================================================
@@ -105,34 +161,12 @@ bool NeuralModel::hasFiniteState() const noexcept
 
 void NeuralModel::process (const float* in, float* out, int numSamples) noexcept
 {
-    auto setInputs = [this] (int, float x)
-    {
-        std::fill (std::begin (network1.inputFrame), std::end (network1.inputFrame), x);
-    };
-
-    runBlock (network1, in, out, numSamples, setInputs);
+    runBlock (network1, in, out, numSamples, oneInput (*this));
 }
 
 void NeuralModel::process (const float* in, float conditioningValue, float* out, int numSamples) noexcept
 {
-    const auto last = lastConditioningValue;
-    conditioningRamp = conditioningValue != last; // a NaN on either side counts as a change
-
-    if (conditioningRamp && numSamples > 0)
-        conditioningStep = (conditioningValue - last) / (float) numSamples;
-
-    // The first sample already moves one step; the last reaches the new value up to rounding.
-    auto setInputs = [&] (int i, float x)
-    {
-        const auto r = conditioningRamp ? ((float) (i + 1) * conditioningStep) + last
-                                        : conditioningValue;
-        inputs2[0] = x;
-        inputs2[1] = r;
-        network2.inputFrame[0] = x;
-        network2.inputFrame[1] = r;
-    };
-
-    runBlock (network2, in, out, numSamples, setInputs);
+    runBlock (network2, in, out, numSamples, conditionedInputs (*this, conditioningValue, numSamples));
     lastConditioningValue = conditioningValue;
 }
 
@@ -149,4 +183,32 @@ void NeuralModel::process (const float* in, float value1, float value2, float* o
     };
 
     runBlock (network3, in, out, numSamples, setInputs);
+}
+
+//==============================================================================
+void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float* firstOut, NeuralModel& second, const float* secondIn, float* secondOut, int numSamples) noexcept
+{
+    if (! canShareSteps (first.network1, second.network1))
+    {
+        first.process (firstIn, firstOut, numSamples);
+        second.process (secondIn, secondOut, numSamples);
+        return;
+    }
+
+    runSharedBlocks (first.network1, firstIn, firstOut, oneInput (first), second.network1, secondIn, secondOut, oneInput (second), numSamples);
+}
+
+void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float firstValue, float* firstOut, NeuralModel& second, const float* secondIn, float secondValue, float* secondOut, int numSamples) noexcept
+{
+    if (! canShareSteps (first.network2, second.network2))
+    {
+        first.process (firstIn, firstValue, firstOut, numSamples);
+        second.process (secondIn, secondValue, secondOut, numSamples);
+        return;
+    }
+
+    runSharedBlocks (first.network2, firstIn, firstOut, conditionedInputs (first, firstValue, numSamples), second.network2, secondIn, secondOut, conditionedInputs (second, secondValue, numSamples), numSamples);
+
+    first.lastConditioningValue = firstValue;
+    second.lastConditioningValue = secondValue;
 }

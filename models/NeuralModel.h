@@ -42,6 +42,16 @@ public:
     /** network3 on each sample and two control values. */
     void process (const float* in, float value1, float value2, float* out, int numSamples) noexcept;
 
+    /** The one-input block of two slots over the same number of samples, each on its own
+        samples: first.process (firstIn, firstOut, n), then second.process (secondIn, secondOut,
+        n), bit for bit. When the two networks hold the same weights, their steps run together.
+        Each slot may work in place; the two slots' buffers must not overlap each other.
+    */
+    static void processPair (NeuralModel& first, const float* firstIn, float* firstOut, NeuralModel& second, const float* secondIn, float* secondOut, int numSamples) noexcept;
+
+    /** The same for the two-input block, with each slot's own conditioning value. */
+    static void processPair (NeuralModel& first, const float* firstIn, float firstValue, float* firstOut, NeuralModel& second, const float* secondIn, float secondValue, float* secondOut, int numSamples) noexcept;
+
     int getInputSize() const noexcept { return inputSize; }
 
     //==============================================================================

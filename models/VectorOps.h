@@ -9,11 +9,21 @@
 
 namespace
 {
+// Keeps a loaded vector in a register for all its uses: the compiler would otherwise fold the
+// load into each of them and load it again every time.
+template <typename Vec>
+void holdInRegister (Vec& v) noexcept
+{
+    asm(""
+        : "+v"(v));
+}
+
 struct FourWide
 {
     using Vec = __m128;
     static constexpr int width = 4;
     static constexpr int gatesPerPass = 1;
+    static constexpr int sharedGatesPerPass = 1;
 
     static Vec load (const float* p) noexcept { return _mm_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm_storeu_ps (p, v); }
@@ -33,6 +43,7 @@ struct EightWide
     using Vec = __m256;
     static constexpr int width = 8;
     static constexpr int gatesPerPass = 2;
+    static constexpr int sharedGatesPerPass = 1;
 
     static Vec load (const float* p) noexcept { return _mm256_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm256_storeu_ps (p, v); }
@@ -53,6 +64,7 @@ struct SixteenWide
     using Vec = __m512;
     static constexpr int width = 16;
     static constexpr int gatesPerPass = 4;
+    static constexpr int sharedGatesPerPass = 4;
 
     static Vec load (const float* p) noexcept { return _mm512_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm512_storeu_ps (p, v); }
@@ -70,6 +82,16 @@ struct SixteenWide
         const auto low = _mm256_rsqrt_ps (_mm512_castps512_ps256 (s));
         const auto high = _mm256_rsqrt_ps (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (s), 1)));
         return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
+    }
+
+    // Lanes 0 to 7 as an eight-wide vector (free: the same register), lanes 8 to 15, and two
+    // eight-wide vectors as one.
+    static __m256 lowerHalf (Vec v) noexcept { return _mm512_castps512_ps256 (v); }
+    static __m256 upperHalf (Vec v) noexcept { return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)); }
+
+    static Vec join (__m256 lower, __m256 upper) noexcept
+    {
+        return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (lower)), _mm256_castps_pd (upper), 1));
     }
 };
 #endif

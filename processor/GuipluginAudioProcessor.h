@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutoGainTracker.h"
+#include "HalfBandOversampler.h"
 #include "ModelCatalogue.h"
 #include "models/NeuralModel.h"
 #include "ParameterIds.h"
@@ -142,7 +143,7 @@ private:
     bool lastTypeFlags[ParameterIds::numTypes];
 
     int oversamplingFactor = 1; // number of 2x stages
-    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler, dryOversampler;
+    HalfBandOversampler oversampler, dryOversampler;
 
     bool isPrepared = false;
     int preparedBlockSize = 0; // longer host blocks are processed in pieces of this size

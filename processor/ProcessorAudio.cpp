@@ -180,14 +180,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     }
 
     for (auto* sampler : { &oversampler, &dryOversampler })
-    {
-        *sampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numOutputs),
-                                                                     static_cast<size_t> (oversamplingFactor),
-                                                                     juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple,
-                                                                     true,
-                                                                     false);
-        (*sampler)->initProcessing (static_cast<size_t> (largestBlockSize));
-    }
+        sampler->prepare (numOutputs, oversamplingFactor, largestBlockSize);
 
     lowShelf.prepareShelf (spec);
     highBand.prepareBell (spec);
@@ -213,7 +206,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         if (model != nullptr)
             model->reset();
 
-    setLatencySamples (static_cast<int> (oversampler->getLatencyInSamples()));
+    setLatencySamples (static_cast<int> (oversampler.getLatencyInSamples()));
 
     for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
         smoother->reset (sampleRate, equaliserRampSeconds);
@@ -353,9 +346,9 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         processLoFi (buffer, pathChannels);
 
     auto pathBlock = block.getSubsetChannelBlock (0, static_cast<size_t> (preparedChannels));
-    auto oversampledBlock = oversampler->processSamplesUp (pathBlock);
+    auto oversampledBlock = oversampler.processSamplesUp (pathBlock);
     auto dryBlock = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, static_cast<size_t> (std::min (dryBuffer.getNumChannels(), preparedChannels)));
-    dryOversampler->processSamplesUp (dryBlock);
+    dryOversampler.processSamplesUp (dryBlock);
 
     if (p.clipperOn && oversampledBlock.getNumSamples() > 0)
         processSoftClip (oversampledBlock, pathChannels, p.dust);
@@ -363,8 +356,8 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     if (modelActive)
         runNetworks (oversampledBlock, p.drive);
 
-    oversampler->processSamplesDown (pathBlock);
-    dryOversampler->processSamplesDown (dryBlock);
+    oversampler.processSamplesDown (pathBlock);
+    dryOversampler.processSamplesDown (dryBlock);
 
     juce::dsp::ProcessContextReplacing<float> pathContext (pathBlock);
     highPassFilter.process (pathContext);
@@ -502,8 +495,23 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
 {
     NeuralModel* models[] { currentLeftModel, currentRightModel };
     const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = std::min (block.getNumChannels(), size_t { 2 });
 
-    for (size_t channel = 0; channel < std::min (block.getNumChannels(), size_t { 2 }); ++channel)
+    // Both channels' networks over the block at once: the same bits as one after the other.
+    const auto together = numChannels == 2 && models[0] != nullptr && models[1] != nullptr && models[0] != models[1];
+
+    if (together)
+    {
+        auto* left = block.getChannelPointer (0);
+        auto* right = block.getChannelPointer (1);
+
+        if (modelConditioned)
+            NeuralModel::processPair (*models[0], left, drive, left, *models[1], right, drive, right, numSamples);
+        else
+            NeuralModel::processPair (*models[0], left, left, *models[1], right, right, numSamples);
+    }
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
     {
         auto* model = models[channel];
 
@@ -512,10 +520,13 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
 
         auto* samples = block.getChannelPointer (channel);
 
-        if (modelConditioned)
-            model->process (samples, drive, samples, numSamples);
-        else
-            model->process (samples, samples, numSamples);
+        if (! together)
+        {
+            if (modelConditioned)
+                model->process (samples, drive, samples, numSamples);
+            else
+                model->process (samples, samples, numSamples);
+        }
 
         // Non-finite values must not stay: they are dropped from the output, and a slot whose
         // recurrent state holds one starts afresh before the next block.
@@ -541,7 +552,7 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
     for (int channel = 0; channel < numChannels; ++channel)
         channels[channel] = buffer.getWritePointer (channel);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    const auto updateSections = [this]
     {
         const auto highGain = highGainSmoother.getNextValue();
         const auto lowGain = lowGainSmoother.getNextValue();
@@ -552,6 +563,20 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
         lowShelf.updateShelf (lowFrequency, lowShelfQ, lowGain);
         highBand.updateBell (highFrequency, highBandQ, highGain);
         midBell.updateBell (midBellFrequency, midBellQ, midGain);
+    };
+
+    // With every smoother at rest the settings hold still over the block: one update sets the
+    // sections, and updates with the same values for the later samples would change nothing.
+    const auto settingsMove = highGainSmoother.isSmoothing() || midGainSmoother.isSmoothing() || lowGainSmoother.isSmoothing()
+                           || highFreqSmoother.isSmoothing() || lowFreqSmoother.isSmoothing();
+
+    if (! settingsMove && buffer.getNumSamples() > 0)
+        updateSections();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        if (settingsMove)
+            updateSections();
 
         for (int channel = 0; channel < numChannels; ++channel)
         {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 
 using namespace testNetworks;
@@ -206,6 +207,114 @@ TYPED_TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
         dirty->forward (dirtyFrame);
         ASSERT_TRUE (sameBits (clean->hiddenState, dirty->hiddenState));
         ASSERT_TRUE (sameBits (clean->cellState, dirty->cellState));
+    }
+}
+
+// Two layers with the same weights and their own states and inputs, stepped together at every
+// width, against copies stepped one at a time at four wide: all bytes of both layers (state and
+// scratch) after every step. Large weights and inputs reach the activations' limits.
+TYPED_TEST (LstmStep, SharedStepOfTwoLayersMatchesTwoSingleStepsBitForBit)
+{
+    constexpr int n = TestFixture::numInputs;
+    using Layer = LstmLayer<n>;
+
+    const struct
+    {
+        int width;
+        void (*forwardShared) (Layer&, const float*, Layer&, const float*) noexcept;
+    } widths[] = {
+        { 4, &Layer::forwardSharedFourWide },
+        { 8, &Layer::forwardSharedEightWide },
+        { 16, &Layer::forwardSharedSixteenWide },
+        { stepWidth(), &Layer::forwardShared },
+    };
+
+    for (const auto& wide : widths)
+    {
+        if (stepWidth() < wide.width)
+        {
+            std::printf ("  %d-wide shared step not checked: not available on this processor\n", wide.width);
+            continue;
+        }
+
+        for (const float scale : { 0.4f, 60.0f })
+        {
+            SCOPED_TRACE (testing::Message() << wide.width << " wide, scale " << scale);
+
+            auto first = randomLayer<n> (20 + n, scale);
+            auto second = std::make_unique<Layer> (*first);
+            Noise noise (4);
+
+            // Different states before the first shared step.
+            for (int step = 0; step < 3; ++step)
+            {
+                alignas (16) float frame[4];
+
+                for (auto& lane : frame)
+                    lane = noise.next (1.0f);
+
+                second->forwardFourWide (frame);
+            }
+
+            auto firstAlone = std::make_unique<Layer> (*first);
+            auto secondAlone = std::make_unique<Layer> (*second);
+            ASSERT_TRUE (first->hasSameWeights (*second));
+
+            for (int step = 0; step < 1000; ++step)
+            {
+                alignas (16) float firstFrame[4], secondFrame[4];
+
+                for (int k = 0; k < 4; ++k)
+                {
+                    firstFrame[k] = noise.next (step % 100 == 0 ? 1.0e6f : 1.0f);
+                    secondFrame[k] = noise.next (step % 70 == 0 ? 1.0e6f : 1.0f);
+                }
+
+                firstAlone->forwardFourWide (firstFrame);
+                secondAlone->forwardFourWide (secondFrame);
+                wide.forwardShared (*first, firstFrame, *second, secondFrame);
+                ASSERT_TRUE (sameBits (*first, *firstAlone)) << "first layer, step " << step;
+                ASSERT_TRUE (sameBits (*second, *secondAlone)) << "second layer, step " << step;
+            }
+        }
+    }
+}
+
+TYPED_TEST (LstmStep, SameWeightsMeansEveryWeightAndBias)
+{
+    constexpr int n = TestFixture::numInputs;
+    auto layer = randomLayer<n> (30 + n, 0.4f);
+    layer->gateBias[1][1] = 0.0f;
+
+    // State and scratch do not count.
+    auto other = std::make_unique<LstmLayer<n>> (*layer);
+    other->hiddenState[3] = 1.0f;
+    other->cellState[39] = -1.0f;
+    other->gateValues[2][7] = 0.25f;
+    other->inputSums[0] = 2.0f;
+    EXPECT_TRUE (layer->hasSameWeights (*other));
+
+    // One bit of any weight or bias does; a negative zero differs from zero.
+    const std::function<void (LstmLayer<n>&)> changes[] = {
+        [] (auto& l)
+        { l.recurrentWeights[3][39][39] = std::nextafter (l.recurrentWeights[3][39][39], 1.0f); },
+        [] (auto& l)
+        { l.recurrentWeights[0][0][0] = std::nextafter (l.recurrentWeights[0][0][0], 1.0f); },
+        [] (auto& l)
+        { l.inputWeights[1][n - 1][20] = -l.inputWeights[1][n - 1][20]; },
+        [] (auto& l)
+        { l.firstInputWeights[2][5] = std::nextafter (l.firstInputWeights[2][5], -1.0f); },
+        [] (auto& l)
+        { l.gateBias[3][0] = std::nextafter (l.gateBias[3][0], 1.0f); },
+        [] (auto& l)
+        { l.gateBias[1][1] = -0.0f; },
+    };
+
+    for (size_t c = 0; c < std::size (changes); ++c)
+    {
+        auto changed = std::make_unique<LstmLayer<n>> (*layer);
+        changes[c](*changed);
+        EXPECT_FALSE (layer->hasSameWeights (*changed)) << "change " << c;
     }
 }
 

@@ -370,3 +370,81 @@ TEST (NeuralModel, NonFiniteOrHugeInputsDoNotPoisonTheState)
         }
     }
 }
+
+// Two slots run as a pair give, bit for bit, what they give one after the other: outputs, states
+// and conditioning values, over blocks of changing sizes (none at all included) with changing,
+// repeated and not-a-number conditioning values. Slots with the same weights step together;
+// others, and one slot given twice, fall back to the blocks one after the other.
+TEST (NeuralModel, PairOfSlotsGivesTheBitsOfOneBlockAfterTheOther)
+{
+    enum class Slots
+    {
+        sameWeights,
+        otherWeights,
+        oneSlotTwice
+    };
+
+    const int blockSizes[] { 64, 1, 0, 200, 3, 128, 128, 17 };
+
+    for (const auto operation : { Operation::oneInput, Operation::twoInputs })
+    {
+        for (const auto slots : { Slots::sameWeights, Slots::otherWeights, Slots::oneSlotTwice })
+        {
+            SCOPED_TRACE (testing::Message() << inputCountOf (operation) << " inputs, slots " << (int) slots);
+            const auto n = inputCountOf (operation);
+            const auto text = makeModelText (n, 60);
+            const auto otherText = slots == Slots::otherWeights ? makeModelText (n, 61) : text;
+
+            auto first = loadedModel (text);
+            auto second = slots == Slots::oneSlotTwice ? nullptr : loadedModel (otherText);
+            auto firstAlone = loadedModel (text);
+            auto secondAlone = slots == Slots::oneSlotTwice ? nullptr : loadedModel (otherText);
+
+            auto& secondSlot = second != nullptr ? *second : *first;
+            auto& secondAloneSlot = secondAlone != nullptr ? *secondAlone : *firstAlone;
+
+            auto left = testSignal (600, 62);
+            auto right = testSignal (600, 63);
+            std::vector<float> leftAlone (left.size()), rightAlone (right.size());
+            int start = 0;
+
+            for (int b = 0; b < (int) std::size (blockSizes); ++b)
+            {
+                const auto size = blockSizes[b];
+                const auto leftValue = b == 5 ? notANumber : 0.1f * (float) (b / 2);
+                const auto rightValue = -0.2f * (float) b;
+
+                if (operation == Operation::oneInput)
+                {
+                    firstAlone->process (left.data() + start, leftAlone.data() + start, size);
+                    secondAloneSlot.process (right.data() + start, rightAlone.data() + start, size);
+                    NeuralModel::processPair (*first, left.data() + start, left.data() + start, secondSlot, right.data() + start, right.data() + start, size);
+                }
+                else
+                {
+                    firstAlone->process (left.data() + start, leftValue, leftAlone.data() + start, size);
+                    secondAloneSlot.process (right.data() + start, rightValue, rightAlone.data() + start, size);
+                    NeuralModel::processPair (*first, left.data() + start, leftValue, left.data() + start, secondSlot, right.data() + start, rightValue, right.data() + start, size);
+                }
+
+                for (int i = start; i < start + size; ++i)
+                {
+                    ASSERT_EQ (bitsOf (left[(size_t) i]), bitsOf (leftAlone[(size_t) i])) << "first slot, sample " << i;
+                    ASSERT_EQ (bitsOf (right[(size_t) i]), bitsOf (rightAlone[(size_t) i])) << "second slot, sample " << i;
+                }
+
+                for (const auto& [slot, alone] : { std::make_pair (first.get(), firstAlone.get()), std::make_pair (&secondSlot, &secondAloneSlot) })
+                {
+                    ASSERT_TRUE (sameNetwork (slot->network1, alone->network1)) << "block " << b;
+                    ASSERT_TRUE (sameNetwork (slot->network2, alone->network2)) << "block " << b;
+                    ASSERT_TRUE (sameBits (slot->inputs2, alone->inputs2)) << "block " << b;
+                    ASSERT_EQ (bitsOf (slot->lastConditioningValue), bitsOf (alone->lastConditioningValue)) << "block " << b;
+                    ASSERT_EQ (bitsOf (slot->conditioningStep), bitsOf (alone->conditioningStep)) << "block " << b;
+                    ASSERT_EQ (slot->conditioningRamp, alone->conditioningRamp) << "block " << b;
+                }
+
+                start += size;
+            }
+        }
+    }
+}

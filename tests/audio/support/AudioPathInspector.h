@@ -13,6 +13,7 @@ struct AudioPathInspector
     static NeuralModel* currentLeftModel (Processor& p) noexcept { return p.currentLeftModel; }
     static NeuralModel* currentRightModel (Processor& p) noexcept { return p.currentRightModel; }
     static NeuralModel& leftModel (Processor& p, int slot) noexcept { return p.leftModels[(size_t) slot]; }
+    static NeuralModel& rightModel (Processor& p, int slot) noexcept { return p.rightModels[(size_t) slot]; }
     static int preparedBlockSize (Processor& p) noexcept { return p.preparedBlockSize; }
     static bool isPrepared (Processor& p) noexcept { return p.isPrepared; }
 
