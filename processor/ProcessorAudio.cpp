@@ -84,6 +84,15 @@ namespace
         return -1;
     }
 
+    // Runs one of the framework's processors over the block in place. They expect at least one
+    // sample (and assert otherwise); an empty block has nothing for them to do.
+    template <typename Processor>
+    void processInPlace (Processor& processor, juce::dsp::AudioBlock<float> block) noexcept
+    {
+        if (block.getNumSamples() > 0)
+            processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
     // A non-finite value would stay in every recursive state it reaches for good.
     void replaceNonFinite (float* samples, int numSamples) noexcept
     {
@@ -333,9 +342,8 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
     const auto preparedChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels());
     juce::dsp::AudioBlock<float> block (buffer);
-    juce::dsp::ProcessContextReplacing<float> context (block);
-    inputTrimGain.process (context);
-    driveGain.process (context);
+    processInPlace (inputTrimGain, block);
+    processInPlace (driveGain, block);
 
     meanInputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());
 
@@ -359,9 +367,8 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     oversampler.processSamplesDown (pathBlock);
     dryOversampler.processSamplesDown (dryBlock);
 
-    juce::dsp::ProcessContextReplacing<float> pathContext (pathBlock);
-    highPassFilter.process (pathContext);
-    lowPassFilter.process (pathContext);
+    processInPlace (highPassFilter, pathBlock);
+    processInPlace (lowPassFilter, pathBlock);
 
     meanOutputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());
     updateNeedle (sampleRate);
@@ -378,19 +385,17 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     wetGain.setGainLinear (mix);
     outputTrimGain.setGainDecibels (p.outputTrimDb);
 
-    wetGain.process (context);
-    outputGain.process (context);
-    levelGain.process (context);
-
-    juce::dsp::AudioBlock<float> dryCopyBlock (dryBuffer);
-    dryGain.process (juce::dsp::ProcessContextReplacing<float> (dryCopyBlock));
+    processInPlace (wetGain, block);
+    processInPlace (outputGain, block);
+    processInPlace (levelGain, block);
+    processInPlace (dryGain, juce::dsp::AudioBlock<float> (dryBuffer));
 
     for (int channel = 0; channel < std::min (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
         juce::FloatVectorOperations::add (buffer.getWritePointer (channel),
                                           dryBuffer.getReadPointer (channel),
                                           std::min (buffer.getNumSamples(), dryBuffer.getNumSamples()));
 
-    outputTrimGain.process (context);
+    processInPlace (outputTrimGain, block);
 
     updateMeters (buffer);
 }
