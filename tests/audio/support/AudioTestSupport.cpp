@@ -1,5 +1,6 @@
 #include "AudioTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace AudioTestSupport
@@ -34,7 +35,8 @@ namespace AudioTestSupport
 
     //==============================================================================
     HostBlock::HostBlock (int numChannels, int samples)
-        : storage ((size_t) numChannels, std::vector<float> ((size_t) samples, 0.0f)),
+        // At least one element each, so an empty block still has real channel pointers.
+        : storage ((size_t) numChannels, std::vector<float> ((size_t) std::max (samples, 1), 0.0f)),
           numSamples (samples)
     {
         for (auto& channelData : storage)
