@@ -16,7 +16,7 @@ class SvfEqSection
 public:
     SvfEqSection() = default;
 
-    /** Each takes 1/fs and one cleared state pair per channel of the spec. */
+    /** Each takes 1/fs and one cleared state pair per channel of the ProcessSpec. */
     void prepareShelf (const juce::dsp::ProcessSpec& spec);
     void prepareBell (const juce::dsp::ProcessSpec& spec);
 
