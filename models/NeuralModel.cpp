@@ -47,9 +47,10 @@ void clearState (LstmNetwork<numInputs>& network) noexcept
 template <int numInputs>
 bool stateIsFinite (const LstmNetwork<numInputs>& network) noexcept
 {
-    const auto finite = [] (float x) { return std::isfinite (x); };
+    const auto finite = [] (float x)
+    { return std::isfinite (x); };
     return std::all_of (std::begin (network.lstm.hiddenState), std::end (network.lstm.hiddenState), finite)
-        && std::all_of (std::begin (network.lstm.cellState), std::end (network.lstm.cellState), finite);
+           && std::all_of (std::begin (network.lstm.cellState), std::end (network.lstm.cellState), finite);
 }
 
 // Runs the network over the block; setInputs (i, x) fills its input frame for sample x = in[i].

@@ -6,38 +6,38 @@
 
 namespace
 {
-    // Full paths compared character by character in upper case: "_" sorts after the letters and
-    // " " before ".", on every platform.
-    struct FullPathOrder
+// Full paths compared character by character in upper case: "_" sorts after the letters and
+// " " before ".", on every platform.
+struct FullPathOrder
+{
+    static int compareElements (const juce::File& first, const juce::File& second)
     {
-        static int compareElements (const juce::File& first, const juce::File& second)
-        {
-            return first.getFullPathName().compareIgnoreCase (second.getFullPathName());
-        }
-    };
-
-    // The folder with every link on its way resolved; the path as given when it cannot be resolved.
-    juce::String realPathOf (const juce::File& folder)
-    {
-        std::error_code error;
-        const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
-        return error ? folder.getFullPathName() : juce::String::fromUTF8 (real.u8string().c_str());
+        return first.getFullPathName().compareIgnoreCase (second.getFullPathName());
     }
+};
 
-    juce::File presetFileAt (const juce::StringArray& presetPaths, int index)
-    {
-        return juce::isPositiveAndBelow (index, presetPaths.size()) ? juce::File (presetPaths[index]) : juce::File();
-    }
+// The folder with every link on its way resolved; the path as given when it cannot be resolved.
+juce::String realPathOf (const juce::File& folder)
+{
+    std::error_code error;
+    const auto real = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
+    return error ? folder.getFullPathName() : juce::String::fromUTF8 (real.u8string().c_str());
+}
 
-    template <typename Function>
-    struct OnExit
-    {
-        ~OnExit() { function(); }
-        Function function;
-    };
+juce::File presetFileAt (const juce::StringArray& presetPaths, int index)
+{
+    return juce::isPositiveAndBelow (index, presetPaths.size()) ? juce::File (presetPaths[index]) : juce::File();
+}
 
-    template <typename Function>
-    OnExit (Function) -> OnExit<Function>;
+template <typename Function>
+struct OnExit
+{
+    ~OnExit() { function(); }
+    Function function;
+};
+
+template <typename Function>
+OnExit (Function) -> OnExit<Function>;
 } // namespace
 
 //==============================================================================
@@ -49,7 +49,8 @@ PresetBox::PresetBox (ProcessorPresetManager& managerToUse)
 {
     setTextWhenNothingSelected ("No Preset Selected");
     setTextWhenNoChoicesAvailable ("No Presets In Directory");
-    onChange = [this] { onPresetChosen(); };
+    onChange = [this]
+    { onPresetChosen(); };
 
     rebindValues();
 
@@ -212,7 +213,8 @@ void PresetBox::onPresetChosen()
     // the box still exists, and however the reaction ends.
     juce::Component::SafePointer<PresetBox> alive (this);
     const auto wasLoading = std::exchange (loadingPreset, true);
-    const OnExit restoreFlag { [&] { if (alive != nullptr) loadingPreset = wasLoading; } };
+    const OnExit restoreFlag { [&]
+                               { if (alive != nullptr) loadingPreset = wasLoading; } };
 
     const auto index = getSelectedItemIndex();
 

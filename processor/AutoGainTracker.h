@@ -31,5 +31,5 @@ private:
     float outputDbSum = 0.0f;
     int blockCount = 0;
     float coefficient = 0.05f; // share of the difference taken per update
-    float offset = 0.0f;       // dB
+    float offset = 0.0f; // dB
 };

@@ -1,105 +1,103 @@
 #include "GuipluginAudioProcessor.h"
 
-#include "presets/ProcessorPresetManager.h"
 #include "StateBlobCheck.h"
+#include "presets/ProcessorPresetManager.h"
 
 #include <BinaryData.h>
 
 #if ! JUCE_WINDOWS
- #include <sys/stat.h>
+#include <sys/stat.h>
 #endif
 
 namespace
 {
-    const juce::Identifier stateType { "KORVALUNE" };
+const juce::Identifier stateType { "KORVALUNE" };
 
-    struct FloatParameter
-    {
-        const char* id;
-        const char* name;
-        float start, end, step, defaultValue;
-    };
+struct FloatParameter
+{
+    const char* id;
+    const char* name;
+    float start, end, step, defaultValue;
+};
 
-    struct SwitchParameter
-    {
-        const char* id;
-        const char* name;
-        bool defaultValue;
-    };
+struct SwitchParameter
+{
+    const char* id;
+    const char* name;
+    bool defaultValue;
+};
 
-    // In the order hosts list them, continuous ones first. Ranges are linear (skew 1).
-    // "reduxKnob"'s default lies below its range and takes effect as the range start, 0.01.
-    const FloatParameter floatParameters[] {
-        { ParameterIds::intrimKnob,  "Input Adj",         -12.0f,    12.0f,    0.1f,    0.0f },
-        { ParameterIds::outtrimKnob, "Output Adj",        -12.0f,    12.0f,    0.1f,    0.0f },
-        { ParameterIds::drymixKnob,  "Dry Mix",             0.0f,   100.0f,    0.001f,  100.0f },
-        { ParameterIds::driveKnob,   "Drive",               0.05f,    2.0f,    0.0001f, 0.05f },
-        { ParameterIds::outPKnob,    "Output",              0.0f,     2.0f,    0.0001f, 1.0f },
-        { ParameterIds::reduxKnob,   "Lo-Fi",               0.01f,    1.0f,    0.0001f, 0.0f },
-        { ParameterIds::SdriveKnob,  "Dust",                0.2f,    20.0f,    0.0001f, 0.2f },
-        { ParameterIds::LFFreqKnob,  "Low Shelf Freq",    160.0f,   320.0f,    1.0f,    160.0f },
-        { ParameterIds::HFFreqKnob,  "High Shelf Freq",  5000.0f, 16000.0f,    1.0f,    16000.0f },
-        { ParameterIds::LFKnob,      "Low Shelf Filter",  -15.0f,    15.0f,    0.001f,  0.0f },
-        { ParameterIds::MFKnob,      "Mid Filter",        -15.0f,    15.0f,    0.001f,  0.0f },
-        { ParameterIds::HFKnob,      "High Shelf Filter", -15.0f,    15.0f,    0.001f,  0.0f },
-    };
+// In the order hosts list them, continuous ones first. Ranges are linear (skew 1).
+// "reduxKnob"'s default lies below its range and takes effect as the range start, 0.01.
+const FloatParameter floatParameters[] {
+    { ParameterIds::intrimKnob, "Input Adj", -12.0f, 12.0f, 0.1f, 0.0f },
+    { ParameterIds::outtrimKnob, "Output Adj", -12.0f, 12.0f, 0.1f, 0.0f },
+    { ParameterIds::drymixKnob, "Dry Mix", 0.0f, 100.0f, 0.001f, 100.0f },
+    { ParameterIds::driveKnob, "Drive", 0.05f, 2.0f, 0.0001f, 0.05f },
+    { ParameterIds::outPKnob, "Output", 0.0f, 2.0f, 0.0001f, 1.0f },
+    { ParameterIds::reduxKnob, "Lo-Fi", 0.01f, 1.0f, 0.0001f, 0.0f },
+    { ParameterIds::SdriveKnob, "Dust", 0.2f, 20.0f, 0.0001f, 0.2f },
+    { ParameterIds::LFFreqKnob, "Low Shelf Freq", 160.0f, 320.0f, 1.0f, 160.0f },
+    { ParameterIds::HFFreqKnob, "High Shelf Freq", 5000.0f, 16000.0f, 1.0f, 16000.0f },
+    { ParameterIds::LFKnob, "Low Shelf Filter", -15.0f, 15.0f, 0.001f, 0.0f },
+    { ParameterIds::MFKnob, "Mid Filter", -15.0f, 15.0f, 0.001f, 0.0f },
+    { ParameterIds::HFKnob, "High Shelf Filter", -15.0f, 15.0f, 0.001f, 0.0f },
+};
 
-    const SwitchParameter switchParameters[] {
-        { ParameterIds::smButton,    "Drive On/Off", false },
-        { ParameterIds::sm2Button,   "Lofi On/Off",  false },
-        { ParameterIds::powerButton, "Power Switch", true },
-        { ParameterIds::AGButton,    "AUTOGAIN",     true },
-        { ParameterIds::typeAbutton, "Type A",       true },
-        { ParameterIds::typeBbutton, "Type B",       false },
-        { ParameterIds::typeCbutton, "Type C",       false },
-        { ParameterIds::typeDbutton, "Type D",       false },
-        { ParameterIds::typeEbutton, "Type E",       false },
-        { ParameterIds::typeFbutton, "Type F",       false },
-        { ParameterIds::typeGbutton, "Type G",       false },
-        { ParameterIds::typeHbutton, "Type H",       false },
-    };
+const SwitchParameter switchParameters[] {
+    { ParameterIds::smButton, "Drive On/Off", false },
+    { ParameterIds::sm2Button, "Lofi On/Off", false },
+    { ParameterIds::powerButton, "Power Switch", true },
+    { ParameterIds::AGButton, "AUTOGAIN", true },
+    { ParameterIds::typeAbutton, "Type A", true },
+    { ParameterIds::typeBbutton, "Type B", false },
+    { ParameterIds::typeCbutton, "Type C", false },
+    { ParameterIds::typeDbutton, "Type D", false },
+    { ParameterIds::typeEbutton, "Type E", false },
+    { ParameterIds::typeFbutton, "Type F", false },
+    { ParameterIds::typeGbutton, "Type G", false },
+    { ParameterIds::typeHbutton, "Type H", false },
+};
 
-    // Gives the folder's owner write access and leaves everyone else's as it was. The framework's
-    // setReadOnly (false) would also make it writable for the group and all other users here.
-    void makeWritableForOwner (const juce::File& folder)
-    {
-       #if JUCE_WINDOWS
-        folder.setReadOnly (false, false);
-       #else
-        struct stat info;
+// Gives the folder's owner write access and leaves everyone else's as it was. The framework's
+// setReadOnly (false) would also make it writable for the group and all other users here.
+void makeWritableForOwner (const juce::File& folder)
+{
+#if JUCE_WINDOWS
+    folder.setReadOnly (false, false);
+#else
+    struct stat info;
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
-            ::chmod (folder.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IWUSR);
-       #endif
-    }
+    if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+        ::chmod (folder.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IWUSR);
+#endif
+}
 
-    // A parameter that a state tree does not name keeps its current value. Left alone, the
-    // framework would append an empty child for it and so reset it to its default; this appends
-    // the child first, with the current value, in the framework's order (identifier character codes).
-    void appendMissingParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
-    {
-        static const juce::Identifier parameterType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+// A parameter that a state tree does not name keeps its current value. Left alone, the
+// framework would append an empty child for it and so reset it to its default; this appends
+// the child first, with the current value, in the framework's order (identifier character codes).
+void appendMissingParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+{
+    static const juce::Identifier parameterType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
 
-        juce::StringArray missing;
+    juce::StringArray missing;
 
-        for (auto* parameter : state.processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (! tree.getChildWithProperty (idProperty, ranged->paramID).hasType (parameterType))
-                    missing.add (ranged->paramID);
+    for (auto* parameter : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (! tree.getChildWithProperty (idProperty, ranged->paramID).hasType (parameterType))
+                missing.add (ranged->paramID);
 
-        missing.sort (false);
+    missing.sort (false);
 
-        for (const auto& id : missing)
-            tree.appendChild (juce::ValueTree (parameterType, { { idProperty, id },
-                                                                { valueProperty, (double) state.getRawParameterValue (id)->load() } }),
-                              nullptr);
-    }
+    for (const auto& id : missing)
+        tree.appendChild (juce::ValueTree (parameterType, { { idProperty, id }, { valueProperty, (double) state.getRawParameterValue (id)->load() } }),
+                          nullptr);
+}
 } // namespace
 
 //==============================================================================
 GuipluginAudioProcessor::GuipluginAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
     loadModels();
 

@@ -3,11 +3,11 @@
 #include "AutoGainTracker.h"
 #include "HalfBandOversampler.h"
 #include "ModelCatalogue.h"
-#include "models/NeuralModel.h"
 #include "ParameterIds.h"
 #include "RateReducer.h"
 #include "RmsWindow.h"
 #include "SvfEqSection.h"
+#include "models/NeuralModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -106,7 +106,7 @@ private:
     std::array<NeuralModel, ModelCatalogue::numSlots> rightModels;
 
     bool modelConditioned = false; // the running network takes the Drive value as second input
-    int modelSwitchCountdown = 0;  // blocks left in a model switch
+    int modelSwitchCountdown = 0; // blocks left in a model switch
     bool modelActive = false;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
@@ -124,7 +124,7 @@ private:
 
     using FixedFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     FixedFilter highPassFilter; // 10 Hz
-    FixedFilter lowPassFilter;  // 20 kHz
+    FixedFilter lowPassFilter; // 20 kHz
 
     juce::dsp::Gain<float> driveGain, inputTrimGain, outputTrimGain, dryGain, wetGain, outputGain, levelGain;
 

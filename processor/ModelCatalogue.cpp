@@ -19,8 +19,7 @@ namespace
     }
 
     // Types F, G and H run the X, Y and Z texts; F_96, G_96 and H_96 are never loaded.
-    const char* const typeTexts[] { "A_96_json", "B_96_json", "C_96_json", "D_96_json",
-                                    "E_96_json", "X_96_json", "Y_96_json", "Z_96_json" };
+    const char* const typeTexts[] { "A_96_json", "B_96_json", "C_96_json", "D_96_json", "E_96_json", "X_96_json", "Y_96_json", "Z_96_json" };
 } // namespace
 
 std::vector<Entry> getLoadOrder()

@@ -10,96 +10,96 @@
 
 namespace
 {
-    constexpr double fixedHighPassFrequency = 10.0;   // Hz
-    constexpr float fixedLowPassFrequency = 20000.0f; // Hz
+constexpr double fixedHighPassFrequency = 10.0; // Hz
+constexpr float fixedLowPassFrequency = 20000.0f; // Hz
 
-    // The fixed low-pass's cutoff never passes this share of the sample rate: at 40 kHz and below
-    // 20 kHz would not lie below half the rate and its coefficients would be unstable.
-    constexpr double highestCutoffShare = 0.49;
+// The fixed low-pass's cutoff never passes this share of the sample rate: at 40 kHz and below
+// 20 kHz would not lie below half the rate and its coefficients would be unstable.
+constexpr double highestCutoffShare = 0.49;
 
-    // Used when the host gives no usable largest block size (below 1), as the framework's VST3
-    // client does until the host sets up processing.
-    constexpr int fallbackBlockSize = 1024;
+// Used when the host gives no usable largest block size (below 1), as the framework's VST3
+// client does until the host sets up processing.
+constexpr int fallbackBlockSize = 1024;
 
-    constexpr int warmUpSamples = 5000;
-    constexpr int meterWindowMilliseconds = 300;
-    constexpr float meterScale = 7.0f;
+constexpr int warmUpSamples = 5000;
+constexpr int meterWindowMilliseconds = 300;
+constexpr float meterScale = 7.0f;
 
-    constexpr double needleRampSeconds = 0.00001;
-    constexpr double equaliserRampSeconds = 0.5;
+constexpr double needleRampSeconds = 0.00001;
+constexpr double equaliserRampSeconds = 0.5;
 
-    constexpr float midBellFrequency = 1000.0f; // Hz
-    constexpr float midBellQ = 0.2f;
-    constexpr float shelfAndHighBandQ = 0.3f;
+constexpr float midBellFrequency = 1000.0f; // Hz
+constexpr float midBellQ = 0.2f;
+constexpr float shelfAndHighBandQ = 0.3f;
 
-    // Level offset of the level stage in dB by the first type switched on, A to H, then none.
-    constexpr float typeLevelOffsetsDb[ParameterIds::numTypes + 1] {
-        0.972616f,  // A
-        -9.06994f,  // B
-        -5.01564f,  // C
-        -5.54972f,  // D
-        -3.60681f,  // E
-        -0.87384f,  // F
-        -0.787531f, // G
-        -5.5622f,   // H
-        -9.83131f,  // none
-    };
+// Level offset of the level stage in dB by the first type switched on, A to H, then none.
+constexpr float typeLevelOffsetsDb[ParameterIds::numTypes + 1] {
+    0.972616f, // A
+    -9.06994f, // B
+    -5.01564f, // C
+    -5.54972f, // D
+    -3.60681f, // E
+    -0.87384f, // F
+    -0.787531f, // G
+    -5.5622f, // H
+    -9.83131f, // none
+};
 
-    // The twelve-block model switch by countdown value: a gain ramp over the block, or silence.
-    struct SwitchStep
-    {
-        bool silent;
-        float startGain, endGain;
-    };
+// The twelve-block model switch by countdown value: a gain ramp over the block, or silence.
+struct SwitchStep
+{
+    bool silent;
+    float startGain, endGain;
+};
 
-    constexpr SwitchStep switchSteps[13] {
-        { false, 1.0f, 1.0f },   // 0: no switch running
-        { false, 0.75f, 1.0f },  // 1: fade in
-        { false, 0.5f, 0.75f },  // 2
-        { false, 0.25f, 0.5f },  // 3
-        { false, 0.0f, 0.25f },  // 4
-        { true, 0.0f, 0.0f },    // 5: silence
-        { true, 0.0f, 0.0f },    // 6
-        { true, 0.0f, 0.0f },    // 7
-        { true, 0.0f, 0.0f },    // 8: swap, then silence
-        { false, 0.25f, 0.0f },  // 9: fade out
-        { false, 0.5f, 0.25f },  // 10
-        { false, 0.75f, 0.5f },  // 11
-        { false, 1.0f, 0.75f },  // 12
-    };
+constexpr SwitchStep switchSteps[13] {
+    { false, 1.0f, 1.0f }, // 0: no switch running
+    { false, 0.75f, 1.0f }, // 1: fade in
+    { false, 0.5f, 0.75f }, // 2
+    { false, 0.25f, 0.5f }, // 3
+    { false, 0.0f, 0.25f }, // 4
+    { true, 0.0f, 0.0f }, // 5: silence
+    { true, 0.0f, 0.0f }, // 6
+    { true, 0.0f, 0.0f }, // 7
+    { true, 0.0f, 0.0f }, // 8: swap, then silence
+    { false, 0.25f, 0.0f }, // 9: fade out
+    { false, 0.5f, 0.25f }, // 10
+    { false, 0.75f, 0.5f }, // 11
+    { false, 1.0f, 0.75f }, // 12
+};
 
-    constexpr int switchSwapStep = 8;
+constexpr int switchSwapStep = 8;
 
-    bool isOn (const std::atomic<float>* value) noexcept
-    {
-        return value->load() != 0.0f;
-    }
+bool isOn (const std::atomic<float>* value) noexcept
+{
+    return value->load() != 0.0f;
+}
 
-    int firstTypeOn (const bool (&types)[ParameterIds::numTypes]) noexcept
-    {
-        for (int type = 0; type < ParameterIds::numTypes; ++type)
-            if (types[type])
-                return type;
+int firstTypeOn (const bool (&types)[ParameterIds::numTypes]) noexcept
+{
+    for (int type = 0; type < ParameterIds::numTypes; ++type)
+        if (types[type])
+            return type;
 
-        return -1;
-    }
+    return -1;
+}
 
-    // Runs one of the framework's processors over the block in place. They expect at least one
-    // sample (and assert otherwise); an empty block has nothing for them to do.
-    template <typename Processor>
-    void processInPlace (Processor& processor, juce::dsp::AudioBlock<float> block) noexcept
-    {
-        if (block.getNumSamples() > 0)
-            processor.process (juce::dsp::ProcessContextReplacing<float> (block));
-    }
+// Runs one of the framework's processors over the block in place. They expect at least one
+// sample (and assert otherwise); an empty block has nothing for them to do.
+template <typename Processor>
+void processInPlace (Processor& processor, juce::dsp::AudioBlock<float> block) noexcept
+{
+    if (block.getNumSamples() > 0)
+        processor.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
 
-    // A non-finite value would stay in every recursive state it reaches for good.
-    void replaceNonFinite (float* samples, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
-    }
+// A non-finite value would stay in every recursive state it reaches for good.
+void replaceNonFinite (float* samples, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
 } // namespace
 
 //==============================================================================
@@ -199,8 +199,13 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     rightMeterWindow.prepare (static_cast<float> (sampleRate), static_cast<float> (largestBlockSize), meterWindowMilliseconds);
 
     const std::pair<juce::dsp::Gain<float>*, double> gainRamps[] {
-        { &inputTrimGain, 0.1 }, { &driveGain, 0.1 }, { &outputTrimGain, 0.1 }, { &dryGain, 0.1 },
-        { &wetGain, 0.1 },       { &outputGain, 0.3 }, { &levelGain, 0.1 },
+        { &inputTrimGain, 0.1 },
+        { &driveGain, 0.1 },
+        { &outputTrimGain, 0.1 },
+        { &dryGain, 0.1 },
+        { &wetGain, 0.1 },
+        { &outputGain, 0.3 },
+        { &levelGain, 0.1 },
     };
 
     for (auto [gain, seconds] : gainRamps)
@@ -573,7 +578,7 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
     // With every smoother at rest the settings hold still over the block: one update sets the
     // sections, and updates with the same values for the later samples would change nothing.
     const auto settingsMove = highGainSmoother.isSmoothing() || midGainSmoother.isSmoothing() || lowGainSmoother.isSmoothing()
-                           || highFreqSmoother.isSmoothing() || lowFreqSmoother.isSmoothing();
+                              || highFreqSmoother.isSmoothing() || lowFreqSmoother.isSmoothing();
 
     if (! settingsMove && buffer.getNumSamples() > 0)
         updateSections();

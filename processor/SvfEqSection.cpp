@@ -5,15 +5,15 @@
 
 namespace
 {
-    // tan (pi f / fs) runs to infinity at half the sample rate and turns negative beyond, which
-    // makes the section unstable; cutoffs are held below 0.49 fs (only rates under 32.7 kHz ever
-    // reach this with the plug-in's knob ranges).
-    constexpr float highestWarpArgument = 0.49f * juce::MathConstants<float>::pi;
+// tan (pi f / fs) runs to infinity at half the sample rate and turns negative beyond, which
+// makes the section unstable; cutoffs are held below 0.49 fs (only rates under 32.7 kHz ever
+// reach this with the plug-in's knob ranges).
+constexpr float highestWarpArgument = 0.49f * juce::MathConstants<float>::pi;
 
-    float warpedCutoff (float cutoff, float invSampleRate) noexcept
-    {
-        return std::tan (std::min (cutoff * juce::MathConstants<float>::pi * invSampleRate, highestWarpArgument));
-    }
+float warpedCutoff (float cutoff, float invSampleRate) noexcept
+{
+    return std::tan (std::min (cutoff * juce::MathConstants<float>::pi * invSampleRate, highestWarpArgument));
+}
 } // namespace
 
 void SvfEqSection::prepareSpec (const juce::dsp::ProcessSpec& spec)

@@ -60,16 +60,16 @@ private:
     float cutoff = 1000.0f;
     float q = 0.70710677f;
     float gain = 1.0f;
-    float g = 0.07135868f;   // tan (pi * cutoff / fs), cutoff held below 0.49 fs
-    float k = 1.4142135f;    // 1 / q
-    float a = 1.0f;          // sqrt (gain)
+    float g = 0.07135868f; // tan (pi * cutoff / fs), cutoff held below 0.49 fs
+    float k = 1.4142135f; // 1 / q
+    float a = 1.0f; // sqrt (gain)
     float sqrtA = 1.0f;
     float a1 = 0.90415215f;
     float a2 = 0.06451911f;
     float a3 = 0.004604f;
     float highCoef = 1.3431833f;
-    float m1 = 1.4142135f;   // weight of the band-pass output
-    float m2 = 1.0f;         // weight of the low-pass output (shelf only)
+    float m1 = 1.4142135f; // weight of the band-pass output
+    float m2 = 1.0f; // weight of the low-pass output (shelf only)
     float invSampleRate = 1.0f / 44100.0f;
     Form coefficientForm = Form::shelf; // the form the coefficients were last computed for
 };

@@ -20,7 +20,8 @@ TEST (AaxClient, LongerBlockPreparesInsideTheCallbackThenProcesses)
     auto sendBlock = [&] (int length)
     {
         HostBlock block (2, length);
-        block.fill ([&] (int c, int i) { return testSignal (c, position + i, 48000.0); });
+        block.fill ([&] (int c, int i)
+                    { return testSignal (c, position + i, 48000.0); });
         float* channels[] { block.channel (0), block.channel (1) };
         host.process (channels, 2, length);
         position += length;

@@ -10,8 +10,8 @@ using Inspector = AudioPathInspector;
 
 namespace
 {
-    // Needle exponent of the default knobs: (Drive 0.05 x 5.5 + input gain 1) x 0.2.
-    constexpr float defaultExponent = 0.255f;
+// Needle exponent of the default knobs: (Drive 0.05 x 5.5 + input gain 1) x 0.2.
+constexpr float defaultExponent = 0.255f;
 } // namespace
 
 TEST (NeedleValue, MapsTheLevelRatioOntoTheNeedle)
@@ -67,8 +67,8 @@ TEST (NeedleValue, SilenceOrANegativeLevelSendsTheNeedleHome)
 
     const Case cases[] {
         { "silence in", 0.0f, 0.5f },
-        { "both at 1.2", 1.2f, 1.2f },    // a0 < 0
-        { "output silent", 0.3f, 0.0f },  // -100 dB
+        { "both at 1.2", 1.2f, 1.2f }, // a0 < 0
+        { "output silent", 0.3f, 0.0f }, // -100 dB
     };
 
     for (const auto& c : cases)
@@ -119,7 +119,8 @@ TEST (MeterValues, FollowTheOutputAndReadZeroWithThePowerOff)
 
     for (int b = 0; b < 40; ++b)
     {
-        block.fill ([&] (int c, int i) { return c == 0 ? testSignal (0, b * 512 + i, 48000.0) : 0.0f; });
+        block.fill ([&] (int c, int i)
+                    { return c == 0 ? testSignal (0, b * 512 + i, 48000.0) : 0.0f; });
         process (*processor, block.view());
     }
 
@@ -139,7 +140,8 @@ TEST (MeterValues, FollowTheOutputAndReadZeroWithThePowerOff)
 
     // Power back on: the windows resume from what they held.
     setParameter (*processor, ParameterIds::powerButton, 1.0f);
-    block.fill ([&] (int c, int i) { return c == 0 ? testSignal (0, 40 * 512 + i, 48000.0) : 0.0f; });
+    block.fill ([&] (int c, int i)
+                { return c == 0 ? testSignal (0, 40 * 512 + i, 48000.0) : 0.0f; });
     process (*processor, block.view());
     EXPECT_NEAR (processor->leftMeterLevels[1].load(), left, 0.05f * left);
 }

@@ -10,22 +10,31 @@ using Inspector = AudioPathInspector;
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
 
-    // Gain at the start and end of each switch block, by countdown value; silent blocks have none.
-    struct Envelope
-    {
-        int countdown;
-        bool silent;
-        double start, end;
-    };
+// Gain at the start and end of each switch block, by countdown value; silent blocks have none.
+struct Envelope
+{
+    int countdown;
+    bool silent;
+    double start, end;
+};
 
-    constexpr Envelope envelope[] {
-        { 12, false, 1.0, 0.75 }, { 11, false, 0.75, 0.5 }, { 10, false, 0.5, 0.25 }, { 9, false, 0.25, 0.0 },
-        { 8, true, 0, 0 },        { 7, true, 0, 0 },        { 6, true, 0, 0 },         { 5, true, 0, 0 },
-        { 4, false, 0.0, 0.25 },  { 3, false, 0.25, 0.5 },  { 2, false, 0.5, 0.75 },   { 1, false, 0.75, 1.0 },
-    };
+constexpr Envelope envelope[] {
+    { 12, false, 1.0, 0.75 },
+    { 11, false, 0.75, 0.5 },
+    { 10, false, 0.5, 0.25 },
+    { 9, false, 0.25, 0.0 },
+    { 8, true, 0, 0 },
+    { 7, true, 0, 0 },
+    { 6, true, 0, 0 },
+    { 5, true, 0, 0 },
+    { 4, false, 0.0, 0.25 },
+    { 3, false, 0.25, 0.5 },
+    { 2, false, 0.5, 0.75 },
+    { 1, false, 0.75, 1.0 },
+};
 } // namespace
 
 //==============================================================================
@@ -144,7 +153,8 @@ TEST (ModelSwitch, PowerOffPausesASwitchAndPassesAudio)
 
     for (int b = 0; b < 5; ++b)
     {
-        block.fill ([&] (int c, int i) { return testSignal (c, b * blockSize + i, sampleRate); });
+        block.fill ([&] (int c, int i)
+                    { return testSignal (c, b * blockSize + i, sampleRate); });
         process (*processor, block.view());
 
         for (int c = 0; c < 2; ++c)

@@ -9,28 +9,29 @@ using namespace AudioTestSupport;
 
 namespace
 {
-    struct Counts
-    {
-        int heap = 0, locks = 0;
-    };
+struct Counts
+{
+    int heap = 0, locks = 0;
+};
 
-    // Counts what `action` does on this thread; the counts are read before any assertion, since
-    // reporting a failure locks and allocates itself.
-    template <typename Action>
-    Counts countDuring (Action&& action)
-    {
-        RealtimeGuard guard;
-        action();
-        return { guard.getHeapCalls(), guard.getLockCalls() };
-    }
+// Counts what `action` does on this thread; the counts are read before any assertion, since
+// reporting a failure locks and allocates itself.
+template <typename Action>
+Counts countDuring (Action&& action)
+{
+    RealtimeGuard guard;
+    action();
+    return { guard.getHeapCalls(), guard.getLockCalls() };
+}
 
-    // One block callback as a client makes it: the callback lock is held around it, not counted.
-    Counts processCounted (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block)
-    {
-        juce::MidiBuffer midi;
-        const juce::ScopedLock lock (processor.getCallbackLock());
-        return countDuring ([&] { processor.processBlock (block, midi); });
-    }
+// One block callback as a client makes it: the callback lock is held around it, not counted.
+Counts processCounted (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block)
+{
+    juce::MidiBuffer midi;
+    const juce::ScopedLock lock (processor.getCallbackLock());
+    return countDuring ([&]
+                        { processor.processBlock (block, midi); });
+}
 } // namespace
 
 TEST (RealtimeSafety, CanariesProveTheCountersWork)
@@ -40,16 +41,16 @@ TEST (RealtimeSafety, CanariesProveTheCountersWork)
 
     // A new coefficient object per block, as the Lo-Fi filters once had.
     const auto allocating = countDuring ([]
-    {
+                                         {
         auto coefficients = juce::dsp::IIR::Coefficients<float>::makeFirstOrderLowPass (48000.0, 1000.0f);
-        juce::ignoreUnused (coefficients);
-    });
+        juce::ignoreUnused (coefficients); });
 
     EXPECT_GE (allocating.heap, 2); // the object and its coefficient array, then their release
     EXPECT_EQ (allocating.locks, 0);
 
     juce::CriticalSection section;
-    const auto locking = countDuring ([&] { const juce::ScopedLock lock (section); });
+    const auto locking = countDuring ([&]
+                                      { const juce::ScopedLock lock (section); });
     EXPECT_EQ (locking.locks, 1);
     EXPECT_EQ (locking.heap, 0);
 }
@@ -90,7 +91,8 @@ TEST (RealtimeSafety, HostBlocksNeitherAllocateNorLock)
             // Mostly the prepared size, sometimes shorter, now and then longer than prepared.
             const auto length = b % 97 == 0 ? 3 * c.blockSize + 17 : (b % 7 == 0 ? c.blockSize / 3 : c.blockSize);
             HostBlock block (c.numChannels, length);
-            block.fill ([&] (int ch, int i) { return testSignal (ch, (long long) b * c.blockSize + i, c.sampleRate); });
+            block.fill ([&] (int ch, int i)
+                        { return testSignal (ch, (long long) b * c.blockSize + i, c.sampleRate); });
 
             const auto counts = processCounted (*processor, block.view());
             total.heap += counts.heap;

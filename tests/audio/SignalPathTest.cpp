@@ -11,35 +11,35 @@ using Inspector = AudioPathInspector;
 
 namespace
 {
-    // Every optional stage on and pushed: Lo-Fi, soft clipper, equaliser boosts, high drive.
-    void switchEverythingOn (juce::AudioProcessor& processor)
-    {
-        setParameter (processor, ParameterIds::sm2Button, 1.0f);
-        setParameter (processor, ParameterIds::reduxKnob, 0.6f);
-        setParameter (processor, ParameterIds::smButton, 1.0f);
-        setParameter (processor, ParameterIds::SdriveKnob, 20.0f);
-        setParameter (processor, ParameterIds::driveKnob, 2.0f);
-        setParameter (processor, ParameterIds::intrimKnob, 12.0f);
-        setParameter (processor, ParameterIds::LFKnob, 15.0f);
-        setParameter (processor, ParameterIds::MFKnob, -15.0f);
-        setParameter (processor, ParameterIds::HFKnob, 15.0f);
-        setParameter (processor, ParameterIds::HFFreqKnob, 16000.0f);
-        setParameter (processor, ParameterIds::drymixKnob, 70.0f);
-    }
+// Every optional stage on and pushed: Lo-Fi, soft clipper, equaliser boosts, high drive.
+void switchEverythingOn (juce::AudioProcessor& processor)
+{
+    setParameter (processor, ParameterIds::sm2Button, 1.0f);
+    setParameter (processor, ParameterIds::reduxKnob, 0.6f);
+    setParameter (processor, ParameterIds::smButton, 1.0f);
+    setParameter (processor, ParameterIds::SdriveKnob, 20.0f);
+    setParameter (processor, ParameterIds::driveKnob, 2.0f);
+    setParameter (processor, ParameterIds::intrimKnob, 12.0f);
+    setParameter (processor, ParameterIds::LFKnob, 15.0f);
+    setParameter (processor, ParameterIds::MFKnob, -15.0f);
+    setParameter (processor, ParameterIds::HFKnob, 15.0f);
+    setParameter (processor, ParameterIds::HFFreqKnob, 16000.0f);
+    setParameter (processor, ParameterIds::drymixKnob, 70.0f);
+}
 
-    std::unique_ptr<GuipluginAudioProcessor> makeDrivenProcessor (double sampleRate, int blockSize, int numChannels = 2)
-    {
-        auto processor = makeProcessor();
-        setLayout (*processor, numChannels);
-        switchEverythingOn (*processor);
-        prepare (*processor, sampleRate, blockSize);
-        return processor;
-    }
+std::unique_ptr<GuipluginAudioProcessor> makeDrivenProcessor (double sampleRate, int blockSize, int numChannels = 2)
+{
+    auto processor = makeProcessor();
+    setLayout (*processor, numChannels);
+    switchEverythingOn (*processor);
+    prepare (*processor, sampleRate, blockSize);
+    return processor;
+}
 
-    bool isSubnormal (float x)
-    {
-        return std::fpclassify (x) == FP_SUBNORMAL;
-    }
+bool isSubnormal (float x)
+{
+    return std::fpclassify (x) == FP_SUBNORMAL;
+}
 } // namespace
 
 //==============================================================================
@@ -50,7 +50,8 @@ TEST (SignalPath, UnpreparedOrReleasedProcessorLeavesBlocksAlone)
     auto check = [&] (const char* when)
     {
         HostBlock block (2, 256);
-        block.fill ([] (int c, int i) { return testSignal (c, i, 48000.0); });
+        block.fill ([] (int c, int i)
+                    { return testSignal (c, i, 48000.0); });
         process (*processor, block.view());
 
         for (int c = 0; c < 2; ++c)
@@ -85,7 +86,8 @@ TEST (SignalPath, PowerOffPassesAudioBitExactly)
 
     for (int b = 0; b < 4; ++b)
     {
-        block.fill ([&] (int c, int i) { return testSignal (c, b * 512 + i, 44100.0, 0.9f); });
+        block.fill ([&] (int c, int i)
+                    { return testSignal (c, b * 512 + i, 44100.0, 0.9f); });
         process (*processor, block.view());
 
         for (int c = 0; c < 2; ++c)
@@ -136,7 +138,8 @@ TEST (SignalPath, DryOnlyIsTheInputThroughTheOversamplersFilters)
         for (int b = 0; b < 20; ++b)
         {
             HostBlock block (2, blockSize);
-            block.fill ([&] (int ch, int i) { return testSignal (ch, b * blockSize + i, c.sampleRate); });
+            block.fill ([&] (int ch, int i)
+                        { return testSignal (ch, b * blockSize + i, c.sampleRate); });
 
             for (int ch = 0; ch < 2; ++ch)
                 expected.copyFrom (ch, 0, block.channel (ch), blockSize);
@@ -172,9 +175,12 @@ TEST (SignalPath, ChannelsAreProcessedIndependentlyAndMonoTouchesChannelZeroOnly
 
     for (int b = 0; b < 40; ++b)
     {
-        stereoBlock.fill ([&] (int c, int i) { return testSignal (c, b * 256 + i, 48000.0); });
-        leftBlock.fill ([&] (int, int i) { return testSignal (0, b * 256 + i, 48000.0); });
-        rightBlock.fill ([&] (int, int i) { return testSignal (1, b * 256 + i, 48000.0); });
+        stereoBlock.fill ([&] (int c, int i)
+                          { return testSignal (c, b * 256 + i, 48000.0); });
+        leftBlock.fill ([&] (int, int i)
+                        { return testSignal (0, b * 256 + i, 48000.0); });
+        rightBlock.fill ([&] (int, int i)
+                         { return testSignal (1, b * 256 + i, 48000.0); });
 
         process (*stereo, stereoBlock.view());
         process (*monoLeft, leftBlock.view());
@@ -272,14 +278,16 @@ TEST (SignalPath, BlockLongerThanPreparedEqualsTheSameAudioInPreparedPieces)
     for (auto length : longBlocks)
     {
         HostBlock longBlock (2, length);
-        longBlock.fill ([&] (int c, int i) { return testSignal (c, position + i, 48000.0); });
+        longBlock.fill ([&] (int c, int i)
+                        { return testSignal (c, position + i, 48000.0); });
         process (*whole, longBlock.view());
 
         for (int start = 0; start < length; start += 512)
         {
             const auto n = std::min (512, length - start);
             HostBlock piece (2, n);
-            piece.fill ([&] (int c, int i) { return testSignal (c, position + start + i, 48000.0); });
+            piece.fill ([&] (int c, int i)
+                        { return testSignal (c, position + start + i, 48000.0); });
             process (*pieces, piece.view());
 
             for (int c = 0; c < 2; ++c)
@@ -394,10 +402,10 @@ TEST (SignalPath, LoFiFilterCoefficientsAreRewrittenInPlace)
     };
 
     const Case cases[] {
-        { 44100.0, 1.0f, 666.0f },     // the 2000 Hz floor
-        { 44100.0, 0.01f, 14559.0f },  // the least reduction: 43679 Hz
-        { 48000.0, 0.01f, 15846.0f },  // 47540 Hz
-        { 96000.0, 0.5f, 16333.0f },   // 49000 Hz
+        { 44100.0, 1.0f, 666.0f }, // the 2000 Hz floor
+        { 44100.0, 0.01f, 14559.0f }, // the least reduction: 43679 Hz
+        { 48000.0, 0.01f, 15846.0f }, // 47540 Hz
+        { 96000.0, 0.5f, 16333.0f }, // 49000 Hz
     };
 
     auto processor = makeProcessor();

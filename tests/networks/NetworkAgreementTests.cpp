@@ -10,57 +10,57 @@
 
 namespace
 {
-    // Type buttons A to E, then X, Y and Z for the buttons F, G and H.
-    const char* const typeNetworks[] = { "A_96", "B_96", "C_96", "D_96", "E_96", "X_96", "Y_96", "Z_96" };
+// Type buttons A to E, then X, Y and Z for the buttons F, G and H.
+const char* const typeNetworks[] = { "A_96", "B_96", "C_96", "D_96", "E_96", "X_96", "Y_96", "Z_96" };
 
-    juce::File sourceFile (const juce::String& relativePath)
-    {
-        return juce::File (KORVALUNE_SOURCE_DIR).getChildFile (relativePath);
-    }
-
-    juce::MemoryBlock modelText (const juce::String& fileName)
-    {
-        juce::MemoryBlock text;
-        sourceFile ("resources/networks/" + fileName).loadFileAsData (text);
-        return text;
-    }
-
-    // Little-endian float32 samples as the training tool writes them.
-    std::vector<float> samples (const juce::String& fileName)
-    {
-        juce::MemoryBlock data;
-        sourceFile ("tests/networks/data/" + fileName).loadFileAsData (data);
-        std::vector<float> values (data.getSize() / sizeof (float));
-        std::memcpy (values.data(), data.getData(), values.size() * sizeof (float));
-        return values;
-    }
-
-    std::vector<juce::String> catalogue()
-    {
-        std::vector<juce::String> names;
-
-        for (auto set : { "44N", "48N" })
-        {
-            names.push_back (juce::String ("R1A1_") + set);
-
-            for (int r = 2; r <= 5; ++r)
-                for (int a = 1; a <= 6; ++a)
-                    names.push_back ("R" + juce::String (r) + "A" + juce::String (a) + "_" + set);
-        }
-
-        for (auto type : typeNetworks)
-            names.push_back (type);
-
-        return names;
-    }
-
-    // The engine's tanh and sigmoid approximations (at most 1.4e-5 and 6.8e-6 from the exact
-    // functions) and its summation order differ from PyTorch's float32 LSTM, and the recurrence
-    // carries the difference on: over these 4096 samples the trained networks differ by at most about
-    // 1e-4. A wrong gate order or weight packing shows up as errors of 0.1 and more.
-    constexpr float absoluteTolerance = 1.0e-3f;
-    constexpr float relativeTolerance = 1.0e-3f;
+juce::File sourceFile (const juce::String& relativePath)
+{
+    return juce::File (KORVALUNE_SOURCE_DIR).getChildFile (relativePath);
 }
+
+juce::MemoryBlock modelText (const juce::String& fileName)
+{
+    juce::MemoryBlock text;
+    sourceFile ("resources/networks/" + fileName).loadFileAsData (text);
+    return text;
+}
+
+// Little-endian float32 samples as the training tool writes them.
+std::vector<float> samples (const juce::String& fileName)
+{
+    juce::MemoryBlock data;
+    sourceFile ("tests/networks/data/" + fileName).loadFileAsData (data);
+    std::vector<float> values (data.getSize() / sizeof (float));
+    std::memcpy (values.data(), data.getData(), values.size() * sizeof (float));
+    return values;
+}
+
+std::vector<juce::String> catalogue()
+{
+    std::vector<juce::String> names;
+
+    for (auto set : { "44N", "48N" })
+    {
+        names.push_back (juce::String ("R1A1_") + set);
+
+        for (int r = 2; r <= 5; ++r)
+            for (int a = 1; a <= 6; ++a)
+                names.push_back ("R" + juce::String (r) + "A" + juce::String (a) + "_" + set);
+    }
+
+    for (auto type : typeNetworks)
+        names.push_back (type);
+
+    return names;
+}
+
+// The engine's tanh and sigmoid approximations (at most 1.4e-5 and 6.8e-6 from the exact
+// functions) and its summation order differ from PyTorch's float32 LSTM, and the recurrence
+// carries the difference on: over these 4096 samples the trained networks differ by at most about
+// 1e-4. A wrong gate order or weight packing shows up as errors of 0.1 and more.
+constexpr float absoluteTolerance = 1.0e-3f;
+constexpr float relativeTolerance = 1.0e-3f;
+} // namespace
 
 //==============================================================================
 class TypeNetworkAgreement : public ::testing::TestWithParam<const char*>
@@ -100,8 +100,8 @@ TEST_P (TypeNetworkAgreement, EngineMatchesTrainerOutput)
                                          << ", trainer " << expected[worstIndex];
 }
 
-INSTANTIATE_TEST_SUITE_P (Types, TypeNetworkAgreement, ::testing::ValuesIn (typeNetworks),
-                          [] (const auto& param) { return std::string (param.param); });
+INSTANTIATE_TEST_SUITE_P (Types, TypeNetworkAgreement, ::testing::ValuesIn (typeNetworks), [] (const auto& param)
+                          { return std::string (param.param); });
 
 //==============================================================================
 TEST (CompiledInNetworks, EveryTextLoadsAsOneInputNetworkThatChangesTheSignal)

@@ -1,42 +1,42 @@
 #include "ExpectedParameters.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
 {
-    std::unique_ptr<juce::PluginDescription> describeModule()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, KORVALUNE_VST3_BUNDLE);
+std::unique_ptr<juce::PluginDescription> describeModule()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, KORVALUNE_VST3_BUNDLE);
 
-        if (types.size() != 1)
-            return {};
+    if (types.size() != 1)
+        return {};
 
-        return std::make_unique<juce::PluginDescription> (*types[0]);
-    }
+    return std::make_unique<juce::PluginDescription> (*types[0]);
+}
 
-    std::unique_ptr<juce::AudioPluginInstance> loadModule()
-    {
-        const auto description = describeModule();
+std::unique_ptr<juce::AudioPluginInstance> loadModule()
+{
+    const auto description = describeModule();
 
-        if (description == nullptr)
-            return {};
+    if (description == nullptr)
+        return {};
 
-        juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
+    juce::VST3PluginFormat format;
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
 
-    juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
-    {
-        juce::MemoryBlock state;
-        instance.getStateInformation (state);
-        return state;
-    }
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock state;
+    instance.getStateInformation (state);
+    return state;
+}
 } // namespace
 
 //==============================================================================

@@ -1,5 +1,5 @@
-#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ipluginbase.h>
@@ -8,44 +8,44 @@
 // creates anything.
 namespace
 {
-    using namespace Steinberg;
+using namespace Steinberg;
 
-    constexpr uint32 manufacturerCode = 0x4d616e75; // "Manu"
-    constexpr uint32 pluginCode = 0x4b52564c;       // "KRVL"
+constexpr uint32 manufacturerCode = 0x4d616e75; // "Manu"
+constexpr uint32 pluginCode = 0x4b52564c; // "KRVL"
 
-    FUID classId (uint32 first, uint32 second)
+FUID classId (uint32 first, uint32 second)
+{
+    return FUID (first, second, manufacturerCode, pluginCode);
+}
+
+struct OpenModule
+{
+    OpenModule()
     {
-        return FUID (first, second, manufacturerCode, pluginCode);
+        if (! library.open (KORVALUNE_VST3_BINARY))
+            return;
+
+        auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry"));
+        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (library.getFunction ("GetPluginFactory"));
+        exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit"));
+
+        if (entry != nullptr && getFactory != nullptr && exit != nullptr && entry (library.getNativeHandle()))
+            factory = getFactory();
     }
 
-    struct OpenModule
+    ~OpenModule()
     {
-        OpenModule()
+        if (factory != nullptr)
         {
-            if (! library.open (KORVALUNE_VST3_BINARY))
-                return;
-
-            auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry"));
-            auto getFactory = reinterpret_cast<IPluginFactory* (*)()> (library.getFunction ("GetPluginFactory"));
-            exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit"));
-
-            if (entry != nullptr && getFactory != nullptr && exit != nullptr && entry (library.getNativeHandle()))
-                factory = getFactory();
+            factory->release();
+            exit();
         }
+    }
 
-        ~OpenModule()
-        {
-            if (factory != nullptr)
-            {
-                factory->release();
-                exit();
-            }
-        }
-
-        juce::DynamicLibrary library;
-        bool (*exit)() = nullptr;
-        IPluginFactory* factory = nullptr;
-    };
+    juce::DynamicLibrary library;
+    bool (*exit)() = nullptr;
+    IPluginFactory* factory = nullptr;
+};
 } // namespace
 
 TEST (ModuleFactory, NamesTheMakerAndItsTwoClasses)

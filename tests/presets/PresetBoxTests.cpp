@@ -12,127 +12,127 @@
 
 namespace
 {
-    using Strings = std::vector<juce::String>;
+using Strings = std::vector<juce::String>;
 
-    const juce::Identifier presetName { "Current_Selected_Preset" };
-    const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
+const juce::Identifier presetName { "Current_Selected_Preset" };
+const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
 
-    // Runs the message loop long enough for the box's asynchronous change message.
-    void runMessageLoop()
+// Runs the message loop long enough for the box's asynchronous change message.
+void runMessageLoop()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+Strings itemTexts (const PresetBox& box)
+{
+    Strings texts;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        texts.push_back (box.getItemText (i));
+
+    return texts;
+}
+
+std::vector<int> itemIds (const PresetBox& box)
+{
+    std::vector<int> ids;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+        ids.push_back (box.getItemId (i));
+
+    return ids;
+}
+
+// One level of a menu as "Drums[Kick Snare] Bass": sub-menus with their contents in brackets.
+Strings entriesOf (const juce::PopupMenu& menu)
+{
+    Strings entries;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    }
+        const auto& item = it.getItem();
+        auto entry = item.text;
 
-    Strings itemTexts (const PresetBox& box)
-    {
-        Strings texts;
-
-        for (int i = 0; i < box.getNumItems(); ++i)
-            texts.push_back (box.getItemText (i));
-
-        return texts;
-    }
-
-    std::vector<int> itemIds (const PresetBox& box)
-    {
-        std::vector<int> ids;
-
-        for (int i = 0; i < box.getNumItems(); ++i)
-            ids.push_back (box.getItemId (i));
-
-        return ids;
-    }
-
-    // One level of a menu as "Drums[Kick Snare] Bass": sub-menus with their contents in brackets.
-    Strings entriesOf (const juce::PopupMenu& menu)
-    {
-        Strings entries;
-
-        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (item.subMenu != nullptr)
         {
-            const auto& item = it.getItem();
-            auto entry = item.text;
+            juce::StringArray inner;
 
-            if (item.subMenu != nullptr)
-            {
-                juce::StringArray inner;
+            for (const auto& innerEntry : entriesOf (*item.subMenu))
+                inner.add (innerEntry);
 
-                for (const auto& innerEntry : entriesOf (*item.subMenu))
-                    inner.add (innerEntry);
-
-                entry << "[" << inner.joinIntoString (" ") << "]";
-            }
-
-            entries.push_back (entry);
+            entry << "[" << inner.joinIntoString (" ") << "]";
         }
 
-        return entries;
+        entries.push_back (entry);
     }
 
-    juce::String outlineOf (const juce::PopupMenu& menu)
+    return entries;
+}
+
+juce::String outlineOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray entries;
+
+    for (const auto& entry : entriesOf (menu))
+        entries.add (entry);
+
+    return entries.joinIntoString (" ");
+}
+
+// Each test starts without a documents folder (HOME is a temporary folder of the test run), so
+// the preset folder holds the "Default" preset alone until a test adds more.
+struct WithoutDocuments : ::testing::Test
+{
+    WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
+};
+
+struct PresetBoxTest : WithoutDocuments
+{
+    juce::ValueTree& state() { return processor->getValueTreeState().state; }
+    juce::File presetFile (const char* relativePath) { return manager.presetFolder.getChildFile (relativePath); }
+
+    // Empty files, or folders for paths that end in "/".
+    void makeEntries (std::initializer_list<const char*> relativePaths)
     {
-        juce::StringArray entries;
-
-        for (const auto& entry : entriesOf (menu))
-            entries.add (entry);
-
-        return entries.joinIntoString (" ");
+        for (auto* path : relativePaths)
+        {
+            const auto entry = presetFile (path);
+            ASSERT_TRUE (juce::String (path).endsWithChar ('/') ? entry.createDirectory() : entry.create()) << path;
+        }
     }
 
-    // Each test starts without a documents folder (HOME is a temporary folder of the test run), so
-    // the preset folder holds the "Default" preset alone until a test adds more.
-    struct WithoutDocuments : ::testing::Test
+    // A preset that differs from the others in "LFKnob"; the state takes its name.
+    void savePreset (const char* relativePath, float lowShelf)
     {
-        WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
-    };
+        ASSERT_TRUE (presetFile (relativePath).getParentDirectory().createDirectory());
+        setAsHost (*processor, "LFKnob", lowShelf);
+        manager.savePresetToFile (presetFile (relativePath));
+    }
 
-    struct PresetBoxTest : WithoutDocuments
+    void setNameAndMark (const juce::String& name, bool modified)
     {
-        juce::ValueTree& state() { return processor->getValueTreeState().state; }
-        juce::File presetFile (const char* relativePath) { return manager.presetFolder.getChildFile (relativePath); }
+        state().setProperty (presetName, name, nullptr);
+        state().setProperty (presetModified, modified, nullptr);
+    }
 
-        // Empty files, or folders for paths that end in "/".
-        void makeEntries (std::initializer_list<const char*> relativePaths)
-        {
-            for (auto* path : relativePaths)
-            {
-                const auto entry = presetFile (path);
-                ASSERT_TRUE (juce::String (path).endsWithChar ('/') ? entry.createDirectory() : entry.create()) << path;
-            }
-        }
+    Strings fullPaths (std::initializer_list<const char*> relativePaths)
+    {
+        Strings paths;
 
-        // A preset that differs from the others in "LFKnob"; the state takes its name.
-        void savePreset (const char* relativePath, float lowShelf)
-        {
-            ASSERT_TRUE (presetFile (relativePath).getParentDirectory().createDirectory());
-            setAsHost (*processor, "LFKnob", lowShelf);
-            manager.savePresetToFile (presetFile (relativePath));
-        }
+        for (auto* path : relativePaths)
+            paths.push_back (presetFile (path).getFullPathName());
 
-        void setNameAndMark (const juce::String& name, bool modified)
-        {
-            state().setProperty (presetName, name, nullptr);
-            state().setProperty (presetModified, modified, nullptr);
-        }
+        return paths;
+    }
 
-        Strings fullPaths (std::initializer_list<const char*> relativePaths)
-        {
-            Strings paths;
+    Strings presetPaths() const { return { manager.presetPaths.begin(), manager.presetPaths.end() }; }
 
-            for (auto* path : relativePaths)
-                paths.push_back (presetFile (path).getFullPathName());
+    // What the parameter state's timer does after a parameter change.
+    void flushParameterValues() { processor->getValueTreeState().copyState(); }
 
-            return paths;
-        }
-
-        Strings presetPaths() const { return { manager.presetPaths.begin(), manager.presetPaths.end() }; }
-
-        // What the parameter state's timer does after a parameter change.
-        void flushParameterValues() { processor->getValueTreeState().copyState(); }
-
-        std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
-        ProcessorPresetManager& manager = processor->getPresetManager();
-    };
+    std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+    ProcessorPresetManager& manager = processor->getPresetManager();
+};
 } // namespace
 
 //==============================================================================

@@ -6,53 +6,53 @@
 
 namespace
 {
-    const juce::Identifier presetName { "Current_Selected_Preset" };
-    const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
+const juce::Identifier presetName { "Current_Selected_Preset" };
+const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
 
-    juce::File presetFolder()
+juce::File presetFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quillmarch/Presets/KORVALUNE");
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    EXPECT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
+    return block;
+}
+
+juce::ValueTree& stateOf (GuipluginAudioProcessor& processor)
+{
+    return processor.getValueTreeState().state;
+}
+
+// Marks the preset modified whenever any other property of the state changes, as the editor's
+// preset box does.
+struct ModifiedMarker final : juce::ValueTree::Listener
+{
+    explicit ModifiedMarker (juce::ValueTree& stateToWatch) : state (stateToWatch) { state.addListener (this); }
+    ~ModifiedMarker() override { state.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
     {
-        return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Quillmarch/Presets/KORVALUNE");
+        if (property != presetName && property != presetModified)
+            state.setProperty (presetModified, true, nullptr);
     }
 
-    juce::MemoryBlock contentOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        EXPECT_TRUE (file.loadFileAsData (block)) << file.getFullPathName();
-        return block;
-    }
+    juce::ValueTree& state;
+};
 
-    juce::ValueTree& stateOf (GuipluginAudioProcessor& processor)
-    {
-        return processor.getValueTreeState().state;
-    }
+// Each test starts without a documents folder (HOME is a temporary folder of the test run).
+struct WithoutDocuments : ::testing::Test
+{
+    WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
+};
 
-    // Marks the preset modified whenever any other property of the state changes, as the editor's
-    // preset box does.
-    struct ModifiedMarker final : juce::ValueTree::Listener
-    {
-        explicit ModifiedMarker (juce::ValueTree& stateToWatch) : state (stateToWatch) { state.addListener (this); }
-        ~ModifiedMarker() override { state.removeListener (this); }
-
-        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override
-        {
-            if (property != presetName && property != presetModified)
-                state.setProperty (presetModified, true, nullptr);
-        }
-
-        juce::ValueTree& state;
-    };
-
-    // Each test starts without a documents folder (HOME is a temporary folder of the test run).
-    struct WithoutDocuments : ::testing::Test
-    {
-        WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
-    };
-
-    struct PresetManager : WithoutDocuments
-    {
-        std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
-        ProcessorPresetManager& manager = processor->getPresetManager();
-    };
+struct PresetManager : WithoutDocuments
+{
+    std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+    ProcessorPresetManager& manager = processor->getPresetManager();
+};
 } // namespace
 
 //==============================================================================

@@ -3,29 +3,29 @@
 #include <atomic>
 #include <cstdlib>
 
-#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
- #define KORVALUNE_PROBE_AVAILABLE 0
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORVALUNE_PROBE_AVAILABLE 0
 #else
- #define KORVALUNE_PROBE_AVAILABLE 1
+#define KORVALUNE_PROBE_AVAILABLE 1
 #endif
 
 namespace
 {
-    std::atomic<bool> probing { false };
-    std::atomic<size_t> largest { 0 };
-    std::atomic<size_t> total { 0 };
+std::atomic<bool> probing { false };
+std::atomic<size_t> largest { 0 };
+std::atomic<size_t> total { 0 };
 
-    void note (size_t size) noexcept
+void note (size_t size) noexcept
+{
+    if (! probing.load (std::memory_order_relaxed))
+        return;
+
+    total += size;
+
+    for (auto seen = largest.load(); size > seen && ! largest.compare_exchange_weak (seen, size);)
     {
-        if (! probing.load (std::memory_order_relaxed))
-            return;
-
-        total += size;
-
-        for (auto seen = largest.load(); size > seen && ! largest.compare_exchange_weak (seen, size);)
-        {
-        }
     }
+}
 } // namespace
 
 #if KORVALUNE_PROBE_AVAILABLE

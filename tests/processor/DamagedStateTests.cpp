@@ -6,96 +6,96 @@
 
 namespace
 {
-    // A blob read may allocate a few times its own size (strings, properties, one child pointer
-    // per declared child) plus fixed costs of the parameter state; never gigabytes.
-    size_t allocationBound (size_t blobSize)
+// A blob read may allocate a few times its own size (strings, properties, one child pointer
+// per declared child) plus fixed costs of the parameter state; never gigabytes.
+size_t allocationBound (size_t blobSize)
+{
+    return 256 * 1024 + 64 * blobSize;
+}
+
+// Reads the bytes into the processor, watching the heap while it does.
+void readWatched (GuipluginAudioProcessor& processor, const void* data, size_t size)
+{
+    AllocationProbe probe;
+    processor.setStateInformation (data, (int) size);
+
+    if (AllocationProbe::isAvailable())
     {
-        return 256 * 1024 + 64 * blobSize;
+        EXPECT_LE (probe.largestRequest(), allocationBound (size));
+        EXPECT_LE (probe.totalRequested(), allocationBound (size));
+    }
+}
+
+void readWatched (GuipluginAudioProcessor& processor, const juce::MemoryBlock& blob)
+{
+    readWatched (processor, blob.getData(), blob.getSize());
+}
+
+// Whatever was read, every parameter holds a value within its range.
+void expectParametersInRange (GuipluginAudioProcessor& processor)
+{
+    for (const auto& p : expectedParameters)
+    {
+        const auto value = rawValue (processor, p.id);
+        EXPECT_TRUE (value >= p.start && value <= p.end) << p.id << " = " << value;
+    }
+}
+
+struct DamagedState : ::testing::Test
+{
+    DamagedState()
+    {
+        setAsHost (*processor, "driveKnob", 1.5f);
+        setAsHost (*processor, "outtrimKnob", 6.0f);
+        marked = blobOf (*processor);
     }
 
-    // Reads the bytes into the processor, watching the heap while it does.
-    void readWatched (GuipluginAudioProcessor& processor, const void* data, size_t size)
+    void restoreMarked()
     {
-        AllocationProbe probe;
-        processor.setStateInformation (data, (int) size);
-
-        if (AllocationProbe::isAvailable())
-        {
-            EXPECT_LE (probe.largestRequest(), allocationBound (size));
-            EXPECT_LE (probe.totalRequested(), allocationBound (size));
-        }
+        readBlob (*processor, marked);
     }
 
-    void readWatched (GuipluginAudioProcessor& processor, const juce::MemoryBlock& blob)
+    std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+    juce::MemoryBlock marked;
+};
+
+// Streams in the framework's tree format, written by hand so that counts can lie.
+struct StreamWriter
+{
+    StreamWriter& tree (const char* type, int numProperties)
     {
-        readWatched (processor, blob.getData(), blob.getSize());
+        out.writeString (type);
+        out.writeCompressedInt (numProperties);
+        return *this;
     }
 
-    // Whatever was read, every parameter holds a value within its range.
-    void expectParametersInRange (GuipluginAudioProcessor& processor)
+    StreamWriter& children (int count)
     {
-        for (const auto& p : expectedParameters)
-        {
-            const auto value = rawValue (processor, p.id);
-            EXPECT_TRUE (value >= p.start && value <= p.end) << p.id << " = " << value;
-        }
+        out.writeCompressedInt (count);
+        return *this;
     }
 
-    struct DamagedState : ::testing::Test
+    StreamWriter& property (const char* name, int numBytes, juce::uint8 marker)
     {
-        DamagedState()
-        {
-            setAsHost (*processor, "driveKnob", 1.5f);
-            setAsHost (*processor, "outtrimKnob", 6.0f);
-            marked = blobOf (*processor);
-        }
+        out.writeString (name);
+        out.writeCompressedInt (numBytes);
+        out.writeByte ((char) marker);
+        return *this;
+    }
 
-        void restoreMarked()
-        {
-            readBlob (*processor, marked);
-        }
-
-        std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
-        juce::MemoryBlock marked;
-    };
-
-    // Streams in the framework's tree format, written by hand so that counts can lie.
-    struct StreamWriter
+    StreamWriter& compressedInt (int value)
     {
-        StreamWriter& tree (const char* type, int numProperties)
-        {
-            out.writeString (type);
-            out.writeCompressedInt (numProperties);
-            return *this;
-        }
+        out.writeCompressedInt (value);
+        return *this;
+    }
 
-        StreamWriter& children (int count)
-        {
-            out.writeCompressedInt (count);
-            return *this;
-        }
+    juce::MemoryBlock bytes() const { return out.getMemoryBlock(); }
 
-        StreamWriter& property (const char* name, int numBytes, juce::uint8 marker)
-        {
-            out.writeString (name);
-            out.writeCompressedInt (numBytes);
-            out.writeByte ((char) marker);
-            return *this;
-        }
+    juce::MemoryOutputStream out;
+};
 
-        StreamWriter& compressedInt (int value)
-        {
-            out.writeCompressedInt (value);
-            return *this;
-        }
-
-        juce::MemoryBlock bytes() const { return out.getMemoryBlock(); }
-
-        juce::MemoryOutputStream out;
-    };
-
-    constexpr juce::uint8 varMarkerArray = 7, varMarkerBinary = 8;
-    constexpr int hugeCount = 0x7fffffff;
+constexpr juce::uint8 varMarkerArray = 7, varMarkerBinary = 8;
+constexpr int hugeCount = 0x7fffffff;
 } // namespace
 
 //==============================================================================
@@ -146,8 +146,8 @@ TEST_F (DamagedState, TruncatedBlobsReadAsFarAsTheyGo)
         EXPECT_TRUE (written.getChild (i).isEquivalentTo (firstTen.getChild (i))) << i;
 
     EXPECT_EQ (written.getChild (10)["id"], juce::var ("outPKnob")); // first of the appended ones
-    EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);      // within the first ten
-    EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 6.0f);   // cut off: keeps its value
+    EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f); // within the first ten
+    EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 6.0f); // cut off: keeps its value
 }
 
 TEST_F (DamagedState, BitFlippedBlobsNeverBreakTheState)

@@ -6,59 +6,59 @@
 
 namespace
 {
-    constexpr int signalLength = 256;
+constexpr int signalLength = 256;
 
-    std::vector<float> testSignal()
+std::vector<float> testSignal()
+{
+    std::vector<float> signal (signalLength);
+    juce::Random random (7);
+
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.6f * std::sin (0.05f * (float) i) + 0.2f * (random.nextFloat() - 0.5f);
+
+    return signal;
+}
+
+std::vector<float> run (NeuralModel& model, const std::vector<float>& input)
+{
+    std::vector<float> output (input.size());
+    model.process (input.data(), output.data(), (int) input.size());
+    return output;
+}
+
+std::unique_ptr<NeuralModel> modelFromResource (const juce::String& name)
+{
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
+    EXPECT_NE (data, nullptr) << name;
+
+    auto model = std::make_unique<NeuralModel>();
+    model->loadFromJson (juce::MemoryBlock (data, (size_t) size));
+    return model;
+}
+
+// Slot contents written out from the bank table: the two 25-text sets in set order
+// (R1A1, then RrAa at 6 (r - 2) + a) and the eight type texts.
+std::map<int, juce::String> expectedSlots()
+{
+    std::map<int, juce::String> slots;
+
+    for (const auto& [set, first] : { std::pair<const char*, int> { "44N", 0 }, { "48N", 70 } })
     {
-        std::vector<float> signal (signalLength);
-        juce::Random random (7);
+        slots[first] = juce::String ("R1A1_") + set + "_json";
 
-        for (size_t i = 0; i < signal.size(); ++i)
-            signal[i] = 0.6f * std::sin (0.05f * (float) i) + 0.2f * (random.nextFloat() - 0.5f);
-
-        return signal;
+        for (int r = 2; r <= 5; ++r)
+            for (int a = 1; a <= 6; ++a)
+                slots[first + 6 * (r - 2) + a] = "R" + juce::String (r) + "A" + juce::String (a) + "_" + set + "_json";
     }
 
-    std::vector<float> run (NeuralModel& model, const std::vector<float>& input)
-    {
-        std::vector<float> output (input.size());
-        model.process (input.data(), output.data(), (int) input.size());
-        return output;
-    }
+    const char* types[] { "A", "B", "C", "D", "E", "X", "Y", "Z" };
 
-    std::unique_ptr<NeuralModel> modelFromResource (const juce::String& name)
-    {
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource (name.toRawUTF8(), size);
-        EXPECT_NE (data, nullptr) << name;
+    for (int t = 0; t < 8; ++t)
+        slots[41 + t] = juce::String (types[t]) + "_96_json";
 
-        auto model = std::make_unique<NeuralModel>();
-        model->loadFromJson (juce::MemoryBlock (data, (size_t) size));
-        return model;
-    }
-
-    // Slot contents written out from the bank table: the two 25-text sets in set order
-    // (R1A1, then RrAa at 6 (r - 2) + a) and the eight type texts.
-    std::map<int, juce::String> expectedSlots()
-    {
-        std::map<int, juce::String> slots;
-
-        for (const auto& [set, first] : { std::pair<const char*, int> { "44N", 0 }, { "48N", 70 } })
-        {
-            slots[first] = juce::String ("R1A1_") + set + "_json";
-
-            for (int r = 2; r <= 5; ++r)
-                for (int a = 1; a <= 6; ++a)
-                    slots[first + 6 * (r - 2) + a] = "R" + juce::String (r) + "A" + juce::String (a) + "_" + set + "_json";
-        }
-
-        const char* types[] { "A", "B", "C", "D", "E", "X", "Y", "Z" };
-
-        for (int t = 0; t < 8; ++t)
-            slots[41 + t] = juce::String (types[t]) + "_96_json";
-
-        return slots;
-    }
+    return slots;
+}
 } // namespace
 
 TEST (ModelBanks, EveryLoadedSlotRunsItsTextInBothBanks)

@@ -14,17 +14,17 @@ TEST (ProcessorObject, AcceptsOnlyMonoToMonoAndStereoToStereo)
     };
 
     const Case cases[] {
-        { "mono to mono",             { Set::mono() },          { Set::mono() },          true },
-        { "stereo to stereo",         { Set::stereo() },        { Set::stereo() },        true },
-        { "mono to stereo",           { Set::mono() },          { Set::stereo() },        false },
-        { "stereo to mono",           { Set::stereo() },        { Set::mono() },          false },
-        { "no input, mono out",       {},                       { Set::mono() },          false },
-        { "no input, stereo out",     {},                       { Set::stereo() },        false },
-        { "disabled input, mono out", { Set::disabled() },      { Set::mono() },          false },
-        { "disabled output",          { Set::stereo() },        { Set::disabled() },      false },
-        { "no output bus",            { Set::stereo() },        {},                       false },
-        { "5.1 to 5.1",               { Set::create5point1() }, { Set::create5point1() }, false },
-        { "quadraphonic to stereo",   { Set::quadraphonic() },  { Set::stereo() },        false },
+        { "mono to mono", { Set::mono() }, { Set::mono() }, true },
+        { "stereo to stereo", { Set::stereo() }, { Set::stereo() }, true },
+        { "mono to stereo", { Set::mono() }, { Set::stereo() }, false },
+        { "stereo to mono", { Set::stereo() }, { Set::mono() }, false },
+        { "no input, mono out", {}, { Set::mono() }, false },
+        { "no input, stereo out", {}, { Set::stereo() }, false },
+        { "disabled input, mono out", { Set::disabled() }, { Set::mono() }, false },
+        { "disabled output", { Set::stereo() }, { Set::disabled() }, false },
+        { "no output bus", { Set::stereo() }, {}, false },
+        { "5.1 to 5.1", { Set::create5point1() }, { Set::create5point1() }, false },
+        { "quadraphonic to stereo", { Set::quadraphonic() }, { Set::stereo() }, false },
     };
 
     auto processor = makeProcessor();

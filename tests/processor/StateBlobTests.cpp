@@ -8,55 +8,56 @@
 
 namespace
 {
-    const juce::Identifier presetName { "Current_Selected_Preset" };
-    const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
+const juce::Identifier presetName { "Current_Selected_Preset" };
+const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
 
-    juce::ValueTree paramChild (const char* id)
-    {
-        return juce::ValueTree ("PARAM", { { "id", id } });
-    }
+juce::ValueTree paramChild (const char* id)
+{
+    return juce::ValueTree ("PARAM", { { "id", id } });
+}
 
-    juce::ValueTree paramChild (const char* id, double value)
-    {
-        return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
-    }
+juce::ValueTree paramChild (const char* id, double value)
+{
+    return juce::ValueTree ("PARAM", { { "id", id }, { "value", value } });
+}
 
-    // The whole default state, built from the parameter table: children in character-code order
-    // of their identifiers, values as the framework stores them (float widened to double).
-    juce::ValueTree expectedDefaultTree()
-    {
-        std::vector<const ExpectedParameter*> sorted;
+// The whole default state, built from the parameter table: children in character-code order
+// of their identifiers, values as the framework stores them (float widened to double).
+juce::ValueTree expectedDefaultTree()
+{
+    std::vector<const ExpectedParameter*> sorted;
 
-        for (const auto& p : expectedParameters)
-            sorted.push_back (&p);
+    for (const auto& p : expectedParameters)
+        sorted.push_back (&p);
 
-        std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b) { return std::strcmp (a->id, b->id) < 0; });
+    std::sort (sorted.begin(), sorted.end(), [] (auto* a, auto* b)
+               { return std::strcmp (a->id, b->id) < 0; });
 
-        juce::ValueTree tree ("KORVALUNE");
-        tree.setProperty (presetName, "Default", nullptr);
-        tree.setProperty (presetModified, false, nullptr);
+    juce::ValueTree tree ("KORVALUNE");
+    tree.setProperty (presetName, "Default", nullptr);
+    tree.setProperty (presetModified, false, nullptr);
 
-        for (auto* p : sorted)
-            tree.appendChild (paramChild (p->id, (double) effectiveDefault (*p)), nullptr);
+    for (auto* p : sorted)
+        tree.appendChild (paramChild (p->id, (double) effectiveDefault (*p)), nullptr);
 
-        return tree;
-    }
+    return tree;
+}
 
-    // Every parameter's value in its own units.
-    std::map<juce::String, float> parameterValues (GuipluginAudioProcessor& processor)
-    {
-        std::map<juce::String, float> values;
+// Every parameter's value in its own units.
+std::map<juce::String, float> parameterValues (GuipluginAudioProcessor& processor)
+{
+    std::map<juce::String, float> values;
 
-        for (const auto& p : expectedParameters)
-            values[p.id] = rawValue (processor, p.id);
+    for (const auto& p : expectedParameters)
+        values[p.id] = rawValue (processor, p.id);
 
-        return values;
-    }
+    return values;
+}
 
-    juce::ValueTree childWithId (const juce::ValueTree& tree, const char* id)
-    {
-        return tree.getChildWithProperty ("id", id);
-    }
+juce::ValueTree childWithId (const juce::ValueTree& tree, const char* id)
+{
+    return tree.getChildWithProperty ("id", id);
+}
 } // namespace
 
 //==============================================================================
@@ -291,7 +292,8 @@ TEST (PresetFolder, ConstructionGivesTheOwnerWriteAccessToTheDocumentsFolderOnly
         return ::stat (f.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
     };
 
-    const auto setMode = [] (const juce::File& f, int mode) { ::chmod (f.getFullPathName().toRawUTF8(), (mode_t) mode); };
+    const auto setMode = [] (const juce::File& f, int mode)
+    { ::chmod (f.getFullPathName().toRawUTF8(), (mode_t) mode); };
 
     struct Case
     {

@@ -4,19 +4,19 @@
 
 namespace
 {
-    juce::AudioBuffer<float> constantBlock (int numChannels, int numSamples, float value)
-    {
-        juce::AudioBuffer<float> block (numChannels, numSamples);
+juce::AudioBuffer<float> constantBlock (int numChannels, int numSamples, float value)
+{
+    juce::AudioBuffer<float> block (numChannels, numSamples);
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            juce::FloatVectorOperations::fill (block.getWritePointer (channel), value, numSamples);
+    for (int channel = 0; channel < numChannels; ++channel)
+        juce::FloatVectorOperations::fill (block.getWritePointer (channel), value, numSamples);
 
-        return block;
-    }
-
-    constexpr float typeAOffsetDb = 0.972616f;
-    constexpr float noTypeOffsetDb = -9.83131f;
+    return block;
 }
+
+constexpr float typeAOffsetDb = 0.972616f;
+constexpr float noTypeOffsetDb = -9.83131f;
+} // namespace
 
 TEST (AutoGainTracker, LevelFollowsTypeOffsetAndDrive)
 {
@@ -28,9 +28,9 @@ TEST (AutoGainTracker, LevelFollowsTypeOffsetAndDrive)
     };
 
     const Case cases[] = {
-        { typeAOffsetDb, 0.05f, true, 16.58f, 0.01f },   // 0.972616 + 23.4185 dB
-        { typeAOffsetDb, 1.0f, true, 1.118f, 0.001f },   // the type offset alone
-        { typeAOffsetDb, 2.0f, true, 0.599f, 0.001f },   // 0.972616 - 5.41854 dB
+        { typeAOffsetDb, 0.05f, true, 16.58f, 0.01f }, // 0.972616 + 23.4185 dB
+        { typeAOffsetDb, 1.0f, true, 1.118f, 0.001f }, // the type offset alone
+        { typeAOffsetDb, 2.0f, true, 0.599f, 0.001f }, // 0.972616 - 5.41854 dB
         { noTypeOffsetDb, 0.05f, true, 4.78f, 0.01f },
         { typeAOffsetDb, 0.05f, false, 0.05f, 1.0e-7f }, // the drive again
         { typeAOffsetDb, 2.0f, false, 2.0f, 1.0e-6f },

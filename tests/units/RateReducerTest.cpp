@@ -7,32 +7,32 @@
 
 namespace
 {
-    juce::dsp::ProcessSpec specAt (double sampleRate)
-    {
-        return { sampleRate, 512, 2 };
-    }
-
-    // Feeds sample i as the value i + 1 (exact in float for these lengths) and returns, for each
-    // output, the index of the input sample it repeats.
-    std::vector<int> sourcesOf (RateReducer& reducer, int numSamples, int firstIndex = 0)
-    {
-        std::vector<int> sources;
-        sources.reserve (static_cast<size_t> (numSamples));
-
-        for (int i = firstIndex; i < firstIndex + numSamples; ++i)
-            sources.push_back (static_cast<int> (reducer.process (static_cast<float> (i + 1))) - 1);
-
-        return sources;
-    }
-
-    RateReducer makeReducer (double sampleRate, double targetRate)
-    {
-        RateReducer reducer;
-        reducer.prepare (specAt (sampleRate));
-        reducer.setRate (targetRate);
-        return reducer;
-    }
+juce::dsp::ProcessSpec specAt (double sampleRate)
+{
+    return { sampleRate, 512, 2 };
 }
+
+// Feeds sample i as the value i + 1 (exact in float for these lengths) and returns, for each
+// output, the index of the input sample it repeats.
+std::vector<int> sourcesOf (RateReducer& reducer, int numSamples, int firstIndex = 0)
+{
+    std::vector<int> sources;
+    sources.reserve (static_cast<size_t> (numSamples));
+
+    for (int i = firstIndex; i < firstIndex + numSamples; ++i)
+        sources.push_back (static_cast<int> (reducer.process (static_cast<float> (i + 1))) - 1);
+
+    return sources;
+}
+
+RateReducer makeReducer (double sampleRate, double targetRate)
+{
+    RateReducer reducer;
+    reducer.prepare (specAt (sampleRate));
+    reducer.setRate (targetRate);
+    return reducer;
+}
+} // namespace
 
 TEST (RateReducer, HoldsEachPeriodsFirstSample)
 {

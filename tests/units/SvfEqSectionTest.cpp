@@ -2,83 +2,83 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <vector>
 
 namespace
 {
-    using Complex = std::complex<double>;
+using Complex = std::complex<double>;
 
-    enum class Form
+enum class Form
+{
+    shelf,
+    bell
+};
+
+// Analogue prototypes (cookbook forms) with A = sqrt (G), evaluated at the frequency that the
+// bilinear transform maps f to, relative to the cutoff.
+double prototypeMagnitudeDb (Form form, double f, double cutoff, double q, double gain, double sampleRate)
+{
+    const auto pi = juce::MathConstants<double>::pi;
+    const auto s = Complex (0.0, std::tan (pi * f / sampleRate) / std::tan (pi * cutoff / sampleRate));
+    const auto a = std::sqrt (gain);
+
+    const auto h = form == Form::shelf
+                       ? a * (s * s + std::sqrt (a) / q * s + a) / (a * s * s + std::sqrt (a) / q * s + 1.0)
+                       : (s * s + a / q * s + 1.0) / (s * s + 1.0 / (a * q) * s + 1.0);
+
+    return 20.0 * std::log10 (std::abs (h));
+}
+
+void prepare (SvfEqSection& section, Form form, double sampleRate)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate, 512, 2 };
+
+    if (form == Form::shelf)
+        section.prepareShelf (spec);
+    else
+        section.prepareBell (spec);
+}
+
+// The section's own response: DFT of its impulse response at f, coefficients updated before
+// every sample as the processor does.
+double sectionMagnitudeDb (SvfEqSection& section, Form form, double f, float cutoff, float q, float gain, double sampleRate)
+{
+    const auto omega = 2.0 * juce::MathConstants<double>::pi * f / sampleRate;
+    Complex sum;
+
+    for (int n = 0; n < (1 << 17); ++n)
     {
-        shelf,
-        bell
-    };
-
-    // Analogue prototypes (cookbook forms) with A = sqrt (G), evaluated at the frequency that the
-    // bilinear transform maps f to, relative to the cutoff.
-    double prototypeMagnitudeDb (Form form, double f, double cutoff, double q, double gain, double sampleRate)
-    {
-        const auto pi = juce::MathConstants<double>::pi;
-        const auto s = Complex (0.0, std::tan (pi * f / sampleRate) / std::tan (pi * cutoff / sampleRate));
-        const auto a = std::sqrt (gain);
-
-        const auto h = form == Form::shelf
-                         ? a * (s * s + std::sqrt (a) / q * s + a) / (a * s * s + std::sqrt (a) / q * s + 1.0)
-                         : (s * s + a / q * s + 1.0) / (s * s + 1.0 / (a * q) * s + 1.0);
-
-        return 20.0 * std::log10 (std::abs (h));
-    }
-
-    void prepare (SvfEqSection& section, Form form, double sampleRate)
-    {
-        const juce::dsp::ProcessSpec spec { sampleRate, 512, 2 };
+        const auto x = n == 0 ? 1.0f : 0.0f;
+        float y;
 
         if (form == Form::shelf)
-            section.prepareShelf (spec);
-        else
-            section.prepareBell (spec);
-    }
-
-    // The section's own response: DFT of its impulse response at f, coefficients updated before
-    // every sample as the processor does.
-    double sectionMagnitudeDb (SvfEqSection& section, Form form, double f, float cutoff, float q, float gain, double sampleRate)
-    {
-        const auto omega = 2.0 * juce::MathConstants<double>::pi * f / sampleRate;
-        Complex sum;
-
-        for (int n = 0; n < (1 << 17); ++n)
         {
-            const auto x = n == 0 ? 1.0f : 0.0f;
-            float y;
-
-            if (form == Form::shelf)
-            {
-                section.updateShelf (cutoff, q, gain);
-                y = section.processShelf (1, x);
-            }
-            else
-            {
-                section.updateBell (cutoff, q, gain);
-                y = section.processBell (1, x);
-            }
-
-            sum += static_cast<double> (y) * std::polar (1.0, -omega * n);
+            section.updateShelf (cutoff, q, gain);
+            y = section.processShelf (1, x);
+        }
+        else
+        {
+            section.updateBell (cutoff, q, gain);
+            y = section.processBell (1, x);
         }
 
-        section.reset();
-        return 20.0 * std::log10 (std::abs (sum));
+        sum += static_cast<double> (y) * std::polar (1.0, -omega * n);
     }
 
-    double sectionMagnitudeDb (Form form, double f, float cutoff, float q, float gain, double sampleRate)
-    {
-        SvfEqSection section;
-        prepare (section, form, sampleRate);
-        return sectionMagnitudeDb (section, form, f, cutoff, q, gain, sampleRate);
-    }
+    section.reset();
+    return 20.0 * std::log10 (std::abs (sum));
 }
+
+double sectionMagnitudeDb (Form form, double f, float cutoff, float q, float gain, double sampleRate)
+{
+    SvfEqSection section;
+    prepare (section, form, sampleRate);
+    return sectionMagnitudeDb (section, form, f, cutoff, q, gain, sampleRate);
+}
+} // namespace
 
 TEST (SvfEqSection, MagnitudeMatchesTheAnaloguePrototype)
 {
@@ -90,11 +90,11 @@ TEST (SvfEqSection, MagnitudeMatchesTheAnaloguePrototype)
     };
 
     const Case cases[] = {
-        { Form::shelf, 48000.0, 160.0f, 0.3f, 15.0f },    // low shelf, +15 dB
+        { Form::shelf, 48000.0, 160.0f, 0.3f, 15.0f }, // low shelf, +15 dB
         { Form::shelf, 44100.0, 320.0f, 0.3f, -15.0f },
-        { Form::bell, 44100.0, 16000.0f, 0.3f, 15.0f },   // the high band is a peak, not a shelf
+        { Form::bell, 44100.0, 16000.0f, 0.3f, 15.0f }, // the high band is a peak, not a shelf
         { Form::bell, 96000.0, 5000.0f, 0.3f, -9.0f },
-        { Form::bell, 48000.0, 1000.0f, 0.2f, -15.0f },   // the mid bell
+        { Form::bell, 48000.0, 1000.0f, 0.2f, -15.0f }, // the mid bell
         { Form::bell, 88200.0, 1000.0f, 0.2f, 6.0f },
     };
 

@@ -8,35 +8,35 @@
 #include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
- #define KORVALUNE_REALTIME_GUARD 0
+#define KORVALUNE_REALTIME_GUARD 0
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-  #define KORVALUNE_REALTIME_GUARD 0
- #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KORVALUNE_REALTIME_GUARD 0
+#endif
 #endif
 
 #ifndef KORVALUNE_REALTIME_GUARD
- #define KORVALUNE_REALTIME_GUARD 1
+#define KORVALUNE_REALTIME_GUARD 1
 #endif
 
 namespace
 {
-    // Plain thread-locals (initial-exec in an executable): touching them never allocates.
-    thread_local bool armed = false;
-    thread_local int heapCalls = 0;
-    thread_local int lockCalls = 0;
+// Plain thread-locals (initial-exec in an executable): touching them never allocates.
+thread_local bool armed = false;
+thread_local int heapCalls = 0;
+thread_local int lockCalls = 0;
 
-    inline void noteHeapCall() noexcept
-    {
-        if (armed)
-            ++heapCalls;
-    }
+inline void noteHeapCall() noexcept
+{
+    if (armed)
+        ++heapCalls;
+}
 
-    inline void noteLockCall() noexcept
-    {
-        if (armed)
-            ++lockCalls;
-    }
+inline void noteLockCall() noexcept
+{
+    if (armed)
+        ++lockCalls;
+}
 } // namespace
 
 RealtimeGuard::RealtimeGuard() noexcept
@@ -133,33 +133,33 @@ extern "C"
 //==============================================================================
 namespace
 {
-    void* allocateOrThrow (size_t size)
-    {
+void* allocateOrThrow (size_t size)
+{
+    noteHeapCall();
+
+    if (auto* pointer = __libc_malloc (size == 0 ? 1 : size))
+        return pointer;
+
+    throw std::bad_alloc();
+}
+
+void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
+{
+    noteHeapCall();
+
+    if (auto* pointer = __libc_memalign (static_cast<size_t> (alignment), size == 0 ? 1 : size))
+        return pointer;
+
+    throw std::bad_alloc();
+}
+
+void release (void* pointer) noexcept
+{
+    if (pointer != nullptr)
         noteHeapCall();
 
-        if (auto* pointer = __libc_malloc (size == 0 ? 1 : size))
-            return pointer;
-
-        throw std::bad_alloc();
-    }
-
-    void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
-    {
-        noteHeapCall();
-
-        if (auto* pointer = __libc_memalign (static_cast<size_t> (alignment), size == 0 ? 1 : size))
-            return pointer;
-
-        throw std::bad_alloc();
-    }
-
-    void release (void* pointer) noexcept
-    {
-        if (pointer != nullptr)
-            noteHeapCall();
-
-        __libc_free (pointer);
-    }
+    __libc_free (pointer);
+}
 } // namespace
 
 void* operator new (size_t size) { return allocateOrThrow (size); }
@@ -195,22 +195,22 @@ void operator delete[] (void* pointer, const std::nothrow_t&) noexcept { release
 // looked up on first use without a function-local static, whose guard could itself take a lock.
 namespace
 {
-    using MutexFunction = int (*) (pthread_mutex_t*);
-    using ReadWriteFunction = int (*) (pthread_rwlock_t*);
+using MutexFunction = int (*) (pthread_mutex_t*);
+using ReadWriteFunction = int (*) (pthread_rwlock_t*);
 
-    MutexFunction realMutexLock = nullptr;
-    MutexFunction realMutexTryLock = nullptr;
-    ReadWriteFunction realReadLock = nullptr;
-    ReadWriteFunction realWriteLock = nullptr;
+MutexFunction realMutexLock = nullptr;
+MutexFunction realMutexTryLock = nullptr;
+ReadWriteFunction realReadLock = nullptr;
+ReadWriteFunction realWriteLock = nullptr;
 
-    template <typename Function>
-    Function resolve (Function& slot, const char* name) noexcept
-    {
-        if (slot == nullptr)
-            slot = reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
+template <typename Function>
+Function resolve (Function& slot, const char* name) noexcept
+{
+    if (slot == nullptr)
+        slot = reinterpret_cast<Function> (::dlsym (RTLD_NEXT, name));
 
-        return slot;
-    }
+    return slot;
+}
 } // namespace
 
 extern "C"
