@@ -1,3 +1,5 @@
+#include "OpenModule.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -17,35 +19,6 @@ FUID classId (uint32 first, uint32 second)
 {
     return FUID (first, second, manufacturerCode, pluginCode);
 }
-
-struct OpenModule
-{
-    OpenModule()
-    {
-        if (! library.open (KORVALUNE_VST3_BINARY))
-            return;
-
-        auto entry = reinterpret_cast<bool (*) (void*)> (library.getFunction ("ModuleEntry"));
-        auto getFactory = reinterpret_cast<IPluginFactory* (*) ()> (library.getFunction ("GetPluginFactory"));
-        exit = reinterpret_cast<bool (*)()> (library.getFunction ("ModuleExit"));
-
-        if (entry != nullptr && getFactory != nullptr && exit != nullptr && entry (library.getNativeHandle()))
-            factory = getFactory();
-    }
-
-    ~OpenModule()
-    {
-        if (factory != nullptr)
-        {
-            factory->release();
-            exit();
-        }
-    }
-
-    juce::DynamicLibrary library;
-    bool (*exit)() = nullptr;
-    IPluginFactory* factory = nullptr;
-};
 } // namespace
 
 TEST (ModuleFactory, NamesTheMakerAndItsTwoClasses)
