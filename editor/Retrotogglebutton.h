@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+// A switch: a toggle button drawn exactly like the type buttons (the look of its toggle state,
+// stretched over its bounds; hovering and pressing change nothing).
+class Retrotogglebutton : public juce::ToggleButton
+{
+public:
+    // The name is both the component name and the (never drawn) button text.
+    explicit Retrotogglebutton (const juce::String& buttonName);
+    ~Retrotogglebutton() override;
+
+    // Off look on top, on look below; null until the owner assigns it.
+    juce::Image buttonImage;
+
+protected:
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Retrotogglebutton)
+};

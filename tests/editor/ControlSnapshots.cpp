@@ -1,0 +1,85 @@
+#include "ControlSnapshots.h"
+
+namespace ControlSnapshots
+{
+juce::Image resourceImage (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+juce::Image snapshot (juce::Component& component)
+{
+    juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    juce::Graphics g (image);
+    component.paintEntireComponent (g, true);
+    return image;
+}
+
+juce::Image drawnRegion (int width, int height, const juce::Image& source, juce::Rectangle<int> sourceArea, juce::Rectangle<int> destination)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (image);
+    g.drawImage (source,
+                 destination.getX(),
+                 destination.getY(),
+                 destination.getWidth(),
+                 destination.getHeight(),
+                 sourceArea.getX(),
+                 sourceArea.getY(),
+                 sourceArea.getWidth(),
+                 sourceArea.getHeight(),
+                 false);
+    return image;
+}
+
+juce::Rectangle<int> stripFrame (const juce::Image& strip, int numFrames, int frame)
+{
+    return { 0, (strip.getHeight() * frame) / numFrames, strip.getWidth(), strip.getHeight() / numFrames };
+}
+
+::testing::AssertionResult samePixels (const juce::Image& actual, const juce::Image& expected)
+{
+    if (actual.getBounds() != expected.getBounds())
+        return ::testing::AssertionFailure() << "size " << actual.getWidth() << " x " << actual.getHeight()
+                                             << ", expected " << expected.getWidth() << " x " << expected.getHeight();
+
+    const juce::Image::BitmapData a (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData e (expected, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < actual.getHeight(); ++y)
+        for (int x = 0; x < actual.getWidth(); ++x)
+            if (a.getPixelColour (x, y).getARGB() != e.getPixelColour (x, y).getARGB())
+                return ::testing::AssertionFailure() << "first difference at (" << x << ", " << y << "): "
+                                                     << a.getPixelColour (x, y).toDisplayString (true)
+                                                     << ", expected " << e.getPixelColour (x, y).toDisplayString (true);
+
+    return ::testing::AssertionSuccess();
+}
+
+bool isFullyTransparent (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+                return false;
+
+    return true;
+}
+
+bool runMessageLoopUntil (const std::function<bool()>& condition, int boundMilliseconds)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) boundMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return condition();
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+
+    return true;
+}
+} // namespace ControlSnapshots
