@@ -25,10 +25,20 @@ PresetLookAndFeel::PresetLookAndFeel()
 
 PresetLookAndFeel::~PresetLookAndFeel() = default;
 
+void PresetLookAndFeel::fillWithCorners (juce::Graphics& g, juce::Rectangle<int> area) const
+{
+    // Square corners are filled as a plain rectangle: a path fill leaves the right and bottom edges
+    // a little short of full coverage.
+    if (cornerSize > 0.0f)
+        g.fillRoundedRectangle (area.toFloat(), cornerSize);
+    else
+        g.fillRect (area);
+}
+
 void PresetLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     g.setColour (menuBackground);
-    g.fillRoundedRectangle (juce::Rectangle<int> (0, 0, width, height).toFloat(), cornerSize);
+    fillWithCorners (g, { 0, 0, width, height });
 }
 
 void PresetLookAndFeel::drawPopupMenuItem (juce::Graphics& g,
@@ -56,7 +66,7 @@ void PresetLookAndFeel::drawPopupMenuItem (juce::Graphics& g,
     if (isHighlighted && isActive)
     {
         g.setColour (highlightFill);
-        g.fillRoundedRectangle (r.toFloat(), cornerSize);
+        fillWithCorners (g, r);
         g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
     }
     else

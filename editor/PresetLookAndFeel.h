@@ -31,6 +31,8 @@ public:
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label) override;
 
 private:
+    void fillWithCorners (juce::Graphics& g, juce::Rectangle<int> area) const;
+
     // The corner size of the menu's background and of the highlight.
     float cornerSize = 0.0f;
 

@@ -68,6 +68,26 @@ bool isFullyTransparent (const juce::Image& image)
     return true;
 }
 
+juce::MouseEvent mouseEventOn (juce::Component& component)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             {},
+             {},
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &component,
+             &component,
+             now,
+             {},
+             now,
+             1,
+             false };
+}
+
 bool runMessageLoopUntil (const std::function<bool()>& condition, int boundMilliseconds)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) boundMilliseconds;

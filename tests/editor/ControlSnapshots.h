@@ -27,6 +27,9 @@ juce::Rectangle<int> stripFrame (const juce::Image& strip, int numFrames, int fr
 
 bool isFullyTransparent (const juce::Image& image);
 
+// A mouse event of the main mouse source on the component, for calling its mouse hooks directly.
+juce::MouseEvent mouseEventOn (juce::Component& component);
+
 // Runs the message loop until the condition holds or the bound passes; returns the condition.
 bool runMessageLoopUntil (const std::function<bool()>& condition, int boundMilliseconds = 10000);
 } // namespace ControlSnapshots
