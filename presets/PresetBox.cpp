@@ -196,8 +196,25 @@ bool PresetBox::deletePresetFile (const juce::File& file)
 //==============================================================================
 void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    // A load's own writes, and the preset properties themselves, are no change to the preset.
-    if (loadingPreset || property == manager.presetNamePropertyId || property == manager.modifiedPropertyId)
+    // The preset properties themselves are no change to the preset. The identifiers are constant,
+    // so this is the one test that is safe on any thread.
+    if (property == manager.presetNamePropertyId || property == manager.modifiedPropertyId)
+        return;
+
+    // The box and its fields belong to the message thread.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        deferredMark.triggerAsyncUpdate();
+        return;
+    }
+
+    markModified();
+}
+
+void PresetBox::markModified()
+{
+    // A load's own writes are no change to the preset.
+    if (loadingPreset)
         return;
 
     // Through the current tree rather than modifiedValue, which may still refer to a replaced one.

@@ -34,10 +34,13 @@ public:
     // Returns whether the file existed as a file, not whether it could be deleted.
     bool deletePresetFile (const juce::File& file);
 
+    // Heard on whatever thread wrote the property: a host saving the state flushes parameter values
+    // into the tree on its own thread. Off the message thread the reaction is handed to it.
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
 private:
     void onPresetChosen();
+    void markModified();
     void addFolderContents (juce::PopupMenu& menu, const juce::File& folder, juce::Array<juce::String>& foldersBeingScanned);
 
     ProcessorPresetManager& manager;
@@ -47,6 +50,17 @@ private:
     juce::String presetExtension;
     juce::Value modifiedValue;
     juce::Value presetNameValue;
+
+    // Marks the preset modified on the message thread for a change heard on another thread.
+    struct DeferredMark final : juce::AsyncUpdater
+    {
+        explicit DeferredMark (PresetBox& owner) : box (owner) {}
+        void handleAsyncUpdate() override { box.markModified(); }
+        PresetBox& box;
+    };
+
+    // Last, so it goes first: no deferred mark reaches a box that is being destroyed.
+    DeferredMark deferredMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };
