@@ -1,5 +1,6 @@
 #include "GuipluginAudioProcessor.h"
 
+#include "GuipluginAudioProcessorEditor.h"
 #include "StateBlobCheck.h"
 #include "presets/ProcessorPresetManager.h"
 
@@ -225,14 +226,15 @@ bool GuipluginAudioProcessor::isMidiEffect() const
     return false;
 }
 
+// A new window each time; the caller owns it.
 juce::AudioProcessorEditor* GuipluginAudioProcessor::createEditor()
 {
-    return nullptr;
+    return new GuipluginAudioProcessorEditor (*this);
 }
 
 bool GuipluginAudioProcessor::hasEditor() const
 {
-    return false;
+    return true;
 }
 
 int GuipluginAudioProcessor::getNumPrograms()

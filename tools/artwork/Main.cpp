@@ -1,5 +1,5 @@
 // Draws every picture of the window and writes them into resources/images/, with a contact sheet
-// and the composed window into docs/. Usage: korvalune_artwork <repository root>
+// of them into docs/. Usage: korvalune_artwork <repository root>
 
 #include "Pictures.h"
 
@@ -94,7 +94,6 @@ int main (int argc, char** argv)
     for (const auto& picture : pictures)
         ok = writePng (picture.image, images.getChildFile (picture.fileName)) && ok;
 
-    ok = writePng (composeWindow (pictures), docs.getChildFile ("window.png")) && ok;
     ok = writePng (composeContactSheet (pictures), docs.getChildFile ("artwork.png")) && ok;
     return ok ? 0 : 1;
 }

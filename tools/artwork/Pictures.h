@@ -56,6 +56,5 @@ void paintMeterHousing (juce::Graphics& g);
 juce::Image paintBackground();
 
 // Sheets.cpp
-juce::Image composeWindow (const PictureSet& pictures);
 juce::Image composeContactSheet (const PictureSet& pictures);
 } // namespace artwork

@@ -4,69 +4,12 @@ namespace artwork
 {
 namespace
 {
-    // What a knob shows when the window opens: its parameter's default.
-    struct KnobAtDefault
-    {
-        juce::Rectangle<int> bounds;
-        const KnobLook& look;
-        double minimum;
-        double maximum;
-        double value;
-    };
-
-    // In the window's order, bottom to top (the two frequency knobs and the two unbound ones
-    // lie right of the canvas and never show).
-    const KnobAtDefault knobsAtDefault[] = {
-        { design::driveFader, looks::fader, 0.05, 2.0, 0.05 },
-        { design::outputKnob, looks::small, 0.0, 2.0, 1.0 },
-        { design::loFiKnob, looks::large, 0.01, 1.0, 0.01 },
-        { design::dustKnob, looks::large, 0.2, 20.0, 0.2 },
-        { design::mixKnob, looks::large, 0.0, 100.0, 100.0 },
-        { design::lowKnob, looks::equaliser, -15.0, 15.0, 0.0 },
-        { design::midKnob, looks::equaliser, -15.0, 15.0, 0.0 },
-        { design::highKnob, looks::equaliser, -15.0, 15.0, 0.0 },
-        { design::inputTrim, looks::trim, -12.0, 12.0, 0.0 },
-        { design::outputTrim, looks::trim, -12.0, 12.0, 0.0 },
-    };
-
-    // The film-strip display's rule: frame = trunc (max (0, v) * N), at most N - 1 and at most 60.
-    int displayFrame (float value, int frames)
-    {
-        auto product = juce::jmax (0.0f, value) * (float) frames;
-        auto frame = product >= (float) frames ? frames - 1 : (int) product;
-        return juce::jmin (frame, 60);
-    }
-
-    constexpr float restingNeedle = 1.0f; // the needle's value before any audio
-    constexpr float silentMeter = 0.0f;
-
     // Each control paints with a fresh context: full opacity, whatever was drawn before it.
     void drawFrame (juce::Graphics& g, const Picture& picture, int frame, juce::Rectangle<int> destination)
     {
         auto source = picture.spec.frameArea (frame);
         g.setOpacity (1.0f);
         g.drawImage (picture.image, destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
-    }
-
-    // The preset box as the framework draws it: a transparent box, its text label and its arrow.
-    void drawPresetBox (juce::Graphics& g, const juce::String& name)
-    {
-        auto box = design::presetBox;
-        auto label = juce::Rectangle<int> (1, 1, box.getWidth() - 30, box.getHeight() - 2) + box.getPosition();
-        auto text = juce::BorderSize<int> (1, 5, 1, 5).subtractedFrom (label);
-        auto font = legendFont (36.0f);
-
-        g.setColour (juce::Colours::white);
-        g.setFont (font);
-        g.drawFittedText (name, text, juce::Justification::centredLeft, juce::jmax (1, (int) ((float) text.getHeight() / font.getHeight())), 0.0f);
-
-        auto arrowZone = juce::Rectangle<float> ((float) box.getWidth() - 30.0f, 0.0f, 20.0f, (float) box.getHeight()) + box.getPosition().toFloat();
-        juce::Path arrow;
-        arrow.startNewSubPath (arrowZone.getX() + 3.0f, arrowZone.getCentreY() - 2.0f);
-        arrow.lineTo (arrowZone.getCentreX(), arrowZone.getCentreY() + 3.0f);
-        arrow.lineTo (arrowZone.getRight() - 3.0f, arrowZone.getCentreY() - 2.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.9f));
-        g.strokePath (arrow, juce::PathStrokeType (2.0f));
     }
 
     // One meter as the window draws it: the panel, the clip LED fitted into (2, 50, w, h) when lit,
@@ -243,43 +186,6 @@ const Picture& findPicture (const PictureSet& pictures, const juce::String& file
     jassertfalse;
     static const Picture none {};
     return none;
-}
-
-juce::Image composeWindow (const PictureSet& pictures)
-{
-    juce::Image window (juce::Image::RGB, design::canvas.getWidth(), design::canvas.getHeight(), true);
-    juce::Graphics g (window);
-    g.drawImageAt (findPicture (pictures, strips::background.fileName).image, 0, 0);
-
-    for (const auto& knob : knobsAtDefault)
-    {
-        auto frame = knob.look.frameForProportion ((knob.value - knob.minimum) / (knob.maximum - knob.minimum));
-        drawFrame (g, findPicture (pictures, knob.look.strip.fileName), frame, knob.bounds);
-    }
-
-    drawFrame (g, findPicture (pictures, strips::needle.fileName), displayFrame (restingNeedle, strips::needle.frames), design::needle);
-    drawPresetBox (g, "Default");
-
-    // Meters: silent, so the VU shows its first frame and the clip LED is hidden.
-    for (auto meter : { design::meterLeft, design::meterRight })
-        drawFrame (g, findPicture (pictures, strips::vu.fileName), displayFrame (silentMeter, strips::vu.frames), meter);
-
-    // Push buttons draw their released look into the upper half of their bounds.
-    for (auto [spec, bounds] : { std::pair { strips::saveButton, design::saveButton }, std::pair { strips::deleteButton, design::deleteButton }, std::pair { strips::previousButton, design::previousButton }, std::pair { strips::nextButton, design::nextButton } })
-        drawFrame (g, findPicture (pictures, spec.fileName), 0, bounds.withHeight (bounds.getHeight() / 2));
-
-    // Switches at their parameters' defaults: AUTOGAIN and power on, Dust and Lo-Fi off.
-    drawFrame (g, findPicture (pictures, strips::autoGainButton.fileName), 1, design::autoGainButton);
-    drawFrame (g, findPicture (pictures, strips::smallButton.fileName), 0, design::dustSwitch);
-    drawFrame (g, findPicture (pictures, strips::smallButton.fileName), 0, design::loFiSwitch);
-    drawFrame (g, findPicture (pictures, strips::powerSwitch.fileName), 1, design::powerButton);
-
-    // Type A is the default: its screen shows and its button is on.
-    g.drawImageAt (findPicture (pictures, typeFileName ('A', "_scrn.png")).image, design::screen.getX(), design::screen.getY());
-    for (int t = 0; t < numTypes; ++t)
-        drawFrame (g, findPicture (pictures, typeFileName ((char) ('A' + t), "_button.png")), t == 0 ? 1 : 0, design::typeButton (t));
-
-    return window;
 }
 
 juce::Image composeContactSheet (const PictureSet& pictures)

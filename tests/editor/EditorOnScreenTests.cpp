@@ -1,0 +1,144 @@
+// The window on a real desktop (an X display; CTest runs this under xvfb-run).
+
+#include "ControlSnapshots.h"
+#include "DesktopCapture.h"
+#include "EditorInspector.h"
+#include "ProcessorTestHelpers.h"
+#include "SettingsFileGuard.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+using ControlSnapshots::runMessageLoopUntil;
+using Editor = GuipluginAudioProcessorEditor;
+
+int distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return (int) colours.size();
+}
+
+// The share of pixels whose channels all lie within the tolerance of the reference's.
+double shareAlike (const juce::Image& image, const juce::Image& reference, int tolerance)
+{
+    if (image.getBounds() != reference.getBounds())
+        return 0.0;
+
+    int alike = 0;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        for (int x = 0; x < image.getWidth(); ++x)
+        {
+            const auto a = image.getPixelAt (x, y);
+            const auto b = reference.getPixelAt (x, y);
+
+            if (std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance && std::abs (a.getBlue() - b.getBlue()) <= tolerance)
+                ++alike;
+        }
+    }
+
+    return (double) alike / (double) (image.getWidth() * image.getHeight());
+}
+
+struct EditorOnScreenTest : ::testing::Test
+{
+    EditorOnScreenTest()
+    {
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively();
+        processor = makeProcessor();
+    }
+
+    static void storeSizeRatio (double ratio)
+    {
+        juce::ApplicationProperties seed;
+        seed.setStorageParameters (EditorInspector::settingsOptions());
+        seed.getCommonSettings (true)->setValue ("sizeRatio", ratio);
+        ASSERT_TRUE (seed.getCommonSettings (true)->saveIfNeeded());
+    }
+
+    SettingsFileGuard settingsGuard;
+    std::unique_ptr<GuipluginAudioProcessor> processor;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (EditorOnScreenTest, TheWindowShowsTheEditorAtTwoScales)
+{
+    ASSERT_TRUE (DesktopCapture::displayAvailable()) << "no X display: run under xvfb-run";
+
+    const auto background = juce::ImageCache::getFromMemory (BinaryData::Korvalune_BG_png, BinaryData::Korvalune_BG_pngSize);
+
+    for (auto [ratio, width, height] : { std::tuple { 1.0, 926, 1200 }, std::tuple { 0.5, 463, 600 } })
+    {
+        SCOPED_TRACE (width);
+        storeSizeRatio (ratio);
+
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor->createEditor()));
+        ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (width, height));
+
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // What the editor paints, as its own snapshot: the screen must come to show the same.
+        const auto expected = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
+        juce::Image shown;
+
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          {
+                                              shown = DesktopCapture::captureWindow (*editor);
+                                              return shown.isValid() && shareAlike (shown, expected, 8) > 0.99; },
+                                          20000))
+            << "the screen never showed the window's picture";
+
+        ASSERT_TRUE (shown.isValid());
+        EXPECT_EQ (shown.getBounds(), juce::Rectangle<int> (width, height));
+        EXPECT_GT (distinctColours (shown), 200); // not blank
+
+        // Where no control lies (left of the type buttons, below the power switch), the
+        // background shows, scaled to the window.
+        juce::Image scaledBackground (juce::Image::RGB, width, height, true);
+        {
+            juce::Graphics g (scaledBackground);
+            g.drawImage (background, 0, 0, width, height, 0, 0, 926, 1200);
+        }
+
+        const auto scale = (float) width / 926.0f;
+        const auto area = juce::Rectangle<float> (10.0f, 120.0f, 85.0f, 500.0f) * scale;
+        const auto strip = area.toNearestInt();
+        EXPECT_GT (shareAlike (shown.getClippedImage (strip).createCopy(), scaledBackground.getClippedImage (strip).createCopy(), 8), 0.99);
+
+        editor->removeFromDesktop();
+    }
+}
+
+TEST_F (EditorOnScreenTest, OpeningAndClosingOnTheDesktopRepeatedly)
+{
+    ASSERT_TRUE (DesktopCapture::displayAvailable()) << "no X display: run under xvfb-run";
+
+    for (int i = 0; i < 10; ++i)
+    {
+        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor->createEditor()));
+        editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        // As the window's corner or a host would ask, the limits included.
+        for (auto size : { juce::Point<int> (308, 400), juce::Point<int> (926, 1200), juce::Point<int> (517, 671), juce::Point<int> (2000, 100) })
+        {
+            editor->setBoundsConstrained (editor->getBounds().withSize (size.x, size.y));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_GE (editor->getWidth(), 308);
+            EXPECT_LE (editor->getWidth(), 926);
+        }
+    }
+}

@@ -1,0 +1,767 @@
+#include "ControlSnapshots.h"
+#include "EditorInspector.h"
+#include "ProcessorTestHelpers.h"
+#include "SettingsFileGuard.h"
+
+#include <BinaryData.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using ControlSnapshots::runMessageLoopUntil;
+using Editor = GuipluginAudioProcessorEditor;
+using Switch = EditorInspector::Switch;
+
+const juce::Identifier presetName { "Current_Selected_Preset" };
+const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
+
+constexpr const char* typeIds[] { "typeAbutton", "typeBbutton", "typeCbutton", "typeDbutton", "typeEbutton", "typeFbutton", "typeGbutton", "typeHbutton" };
+
+// A press and release inside the button, as the mouse gives them.
+void click (juce::Button& button)
+{
+    const auto event = ControlSnapshots::mouseEventOn (button);
+    auto& component = static_cast<juce::Component&> (button);
+    component.mouseDown (event);
+    component.mouseUp (event);
+}
+
+void doubleClick (juce::Slider& slider)
+{
+    slider.mouseDoubleClick (ControlSnapshots::mouseEventOn (slider));
+}
+
+std::vector<int> visibleScreens (Editor& editor)
+{
+    std::vector<int> visible;
+
+    for (int type = 0; type < Editor::numTypes; ++type)
+        if (EditorInspector::screen (editor, type).isVisible())
+            visible.push_back (type);
+
+    return visible;
+}
+
+std::vector<int> litTypeButtons (Editor& editor)
+{
+    std::vector<int> lit;
+
+    for (int type = 0; type < Editor::numTypes; ++type)
+        if (EditorInspector::typeButton (editor, type).getToggleState())
+            lit.push_back (type);
+
+    return lit;
+}
+
+// Every write to the type parameters, in order: (type, on).
+struct TypeWrites final : juce::AudioProcessorParameter::Listener
+{
+    explicit TypeWrites (GuipluginAudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* id : typeIds)
+            processor.getValueTreeState().getParameter (id)->addListener (this);
+    }
+
+    ~TypeWrites() override
+    {
+        for (auto* id : typeIds)
+            processor.getValueTreeState().getParameter (id)->removeListener (this);
+    }
+
+    void parameterValueChanged (int index, float value) override
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index])->paramID;
+
+        for (int type = 0; type < Editor::numTypes; ++type)
+            if (id == typeIds[type])
+                writes.emplace_back (type, value >= 0.5f);
+    }
+
+    void parameterGestureChanged (int, bool) override {}
+
+    GuipluginAudioProcessor& processor;
+    std::vector<std::pair<int, bool>> writes;
+};
+
+struct KnobId
+{
+    int index;
+    const char* parameterId; // null for the two knobs that name no parameter
+};
+
+// Every knob, by knob index.
+const KnobId knobIds[] {
+    { 0, "driveKnob" },
+    { 1, "outPKnob" },
+    { 2, "SdriveKnob" },
+    { 3, "reduxKnob" },
+    { 4, nullptr },
+    { 5, nullptr },
+    { 6, "LFKnob" },
+    { 7, "HFKnob" },
+    { 8, "MFKnob" },
+    { 9, "LFFreqKnob" },
+    { 10, "HFFreqKnob" },
+    { 17, "intrimKnob" },
+    { 18, "outtrimKnob" },
+    { 19, "drymixKnob" },
+};
+
+//==============================================================================
+struct EditorWindowTest : ::testing::Test
+{
+    EditorWindowTest()
+    {
+        // A fresh preset folder holding only the "Default" preset.
+        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively();
+        processor = makeProcessor();
+    }
+
+    std::unique_ptr<Editor> openEditor()
+    {
+        auto* editor = dynamic_cast<Editor*> (processor->createEditor());
+        EXPECT_NE (editor, nullptr);
+        return std::unique_ptr<Editor> (editor);
+    }
+
+    juce::ValueTree& state() { return processor->getValueTreeState().state; }
+
+    float parameterValue (const char* id) { return processor->getValueTreeState().getParameter (id)->getValue(); }
+
+    void setTypes (const std::vector<int>& typesOn)
+    {
+        for (int type = 0; type < Editor::numTypes; ++type)
+            setAsHost (*processor, typeIds[type], std::find (typesOn.begin(), typesOn.end(), type) != typesOn.end() ? 1.0f : 0.0f);
+    }
+
+    // Writes the setting where the window will read it.
+    static void storeSizeRatio (const juce::String& text)
+    {
+        juce::ApplicationProperties seed;
+        seed.setStorageParameters (EditorInspector::settingsOptions());
+        auto* settings = seed.getCommonSettings (true);
+        ASSERT_NE (settings, nullptr);
+        settings->setValue ("sizeRatio", text);
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+
+    static juce::String storedSizeRatio()
+    {
+        juce::ApplicationProperties reader;
+        reader.setStorageParameters (EditorInspector::settingsOptions());
+        return reader.getCommonSettings (true)->getValue ("sizeRatio");
+    }
+
+    SettingsFileGuard settingsGuard; // first in, last out: it outlives every window
+    std::unique_ptr<GuipluginAudioProcessor> processor;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (EditorWindowTest, TheProcessorMakesANewWindowEachTime)
+{
+    EXPECT_TRUE (processor->hasEditor());
+
+    auto first = openEditor();
+    const auto* firstAddress = first.get();
+    auto second = openEditor();
+
+    EXPECT_NE (second.get(), firstAddress);
+    EXPECT_EQ (second->getAudioProcessor(), processor.get());
+}
+
+TEST_F (EditorWindowTest, ChildrenAreStackedInConstructionOrder)
+{
+    auto editor = openEditor();
+    std::vector<juce::Component*> expected;
+
+    for (auto index : { 0, 1, 3, 2, 19, 6, 8, 7, 9, 10, 17, 18, 4, 5 })
+        expected.push_back (&EditorInspector::knob (*editor, index));
+
+    expected.push_back (&EditorInspector::gainReductionStrip (*editor));
+    expected.push_back (&EditorInspector::presetBox (*editor));
+    expected.push_back (&EditorInspector::meter (*editor, true));
+    expected.push_back (&EditorInspector::meter (*editor, false));
+    expected.push_back (&EditorInspector::saveButton (*editor));
+    expected.push_back (&EditorInspector::deleteButton (*editor));
+    expected.push_back (&EditorInspector::previousButton (*editor));
+    expected.push_back (&EditorInspector::nextButton (*editor));
+
+    for (auto s : { Switch::autoGain, Switch::dust, Switch::loFi, Switch::power })
+        expected.push_back (&EditorInspector::switchButton (*editor, s));
+
+    for (int type = 0; type < Editor::numTypes; ++type)
+        expected.push_back (&EditorInspector::screen (*editor, type));
+
+    for (int type = 0; type < Editor::numTypes; ++type)
+        expected.push_back (&EditorInspector::typeButton (*editor, type));
+
+    // The framework's resizer corner comes last, on top of everything.
+    ASSERT_EQ (editor->getNumChildComponents(), (int) expected.size() + 1);
+
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (editor->getChildComponent ((int) i), expected[i]) << "child " << i;
+
+    EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (editor->getChildComponent ((int) expected.size())), nullptr);
+}
+
+TEST_F (EditorWindowTest, KnobsAndSwitchesAreBoundToTheirParameters)
+{
+    auto editor = openEditor();
+
+    for (const auto& knob : knobIds)
+    {
+        SCOPED_TRACE (knob.index);
+        ASSERT_TRUE (EditorInspector::knobSlotUsed (*editor, knob.index));
+        auto& slider = EditorInspector::knob (*editor, knob.index);
+        EXPECT_EQ (slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+        EXPECT_EQ (EditorInspector::sliderAttached (*editor, knob.index), knob.parameterId != nullptr);
+
+        if (knob.parameterId == nullptr)
+        {
+            // No parameter: the framework's default range and the table's double-click value.
+            EXPECT_EQ (slider.getMinimum(), 0.0);
+            EXPECT_EQ (slider.getMaximum(), 10.0);
+            EXPECT_EQ (slider.getValue(), 0.0);
+            EXPECT_EQ (slider.getDoubleClickReturnValue(), 1.0);
+            continue;
+        }
+
+        auto* parameter = processor->getValueTreeState().getParameter (knob.parameterId);
+        EXPECT_EQ (slider.getMinimum(), parameter->getNormalisableRange().start);
+        EXPECT_EQ (slider.getMaximum(), parameter->getNormalisableRange().end);
+        EXPECT_FLOAT_EQ ((float) slider.getDoubleClickReturnValue(), parameter->convertFrom0to1 (parameter->getDefaultValue()));
+
+        // The knob follows the parameter and writes it.
+        setAsHost (*processor, knob.parameterId, parameter->convertFrom0to1 (0.75f));
+        EXPECT_NEAR (slider.getValue(), parameter->convertFrom0to1 (parameter->getValue()), 1.0e-6);
+        slider.setValue (parameter->convertFrom0to1 (0.25f), juce::sendNotificationSync);
+        EXPECT_NEAR (parameter->getValue(), 0.25f, 1.0e-3f);
+    }
+
+    for (int slot = 0; slot < 12; ++slot)
+        EXPECT_TRUE (EditorInspector::buttonAttached (*editor, slot)) << slot;
+
+    for (auto unused : { 11, 12, 13, 14, 15, 16 })
+        EXPECT_FALSE (EditorInspector::knobSlotUsed (*editor, unused)) << unused;
+}
+
+TEST_F (EditorWindowTest, DoubleClickingAKnobSetsItsParameterDefault)
+{
+    auto editor = openEditor();
+
+    for (const auto& knob : knobIds)
+    {
+        SCOPED_TRACE (knob.index);
+        auto& slider = EditorInspector::knob (*editor, knob.index);
+        slider.setValue (slider.proportionOfLengthToValue (0.9), juce::sendNotificationSync);
+
+        doubleClick (slider);
+
+        if (knob.parameterId == nullptr)
+        {
+            EXPECT_EQ (slider.getValue(), 1.0);
+            continue;
+        }
+
+        auto* parameter = processor->getValueTreeState().getParameter (knob.parameterId);
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue());
+    }
+}
+
+//==============================================================================
+TEST_F (EditorWindowTest, OpeningLeavesOnlyTheLastActiveTypeOnWithItsScreen)
+{
+    struct Case
+    {
+        std::vector<int> typesOn;
+        std::vector<int> lit; // also the visible screen
+    };
+
+    const Case cases[] {
+        { {}, {} },
+        { { 0 }, { 0 } },
+        { { 1, 4 }, { 4 } },
+        { { 2, 7 }, { 7 } },
+        { { 0, 1, 2, 3, 4, 5, 6, 7 }, { 7 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::PrintToString (c.typesOn));
+
+        setTypes (c.typesOn);
+        auto editor = openEditor();
+
+        EXPECT_EQ (litTypeButtons (*editor), c.lit);
+        EXPECT_EQ (visibleScreens (*editor), c.lit);
+
+        // The radio group wrote false to every type it switched off.
+        for (int type = 0; type < Editor::numTypes; ++type)
+            EXPECT_EQ (parameterValue (typeIds[type]), c.lit == std::vector<int> { type } ? 1.0f : 0.0f) << typeIds[type];
+    }
+}
+
+TEST_F (EditorWindowTest, ASwitchShowsItsParameterAndItsReactionRanOnlyWhenItWasOff)
+{
+    struct Case
+    {
+        Switch which;
+        const char* id;
+    };
+
+    for (const auto& c : { Case { Switch::autoGain, "AGButton" }, Case { Switch::dust, "smButton" }, Case { Switch::loFi, "sm2Button" }, Case { Switch::power, "powerButton" } })
+    {
+        for (auto on : { false, true })
+        {
+            SCOPED_TRACE (juce::String (c.id) + (on ? " on" : " off"));
+            setAsHost (*processor, c.id, on ? 1.0f : 0.0f);
+
+            auto editor = openEditor();
+            auto& button = EditorInspector::switchButton (*editor, c.which);
+
+            EXPECT_EQ (button.getToggleState(), on);
+            EXPECT_EQ (EditorInspector::clickFlag (*editor, c.which), ! on); // the reaction flips it once
+            EXPECT_EQ (parameterValue (c.id), on ? 1.0f : 0.0f);
+
+            // Clicks and host changes keep picture, state and parameter together.
+            for (int i = 0; i < 3; ++i)
+            {
+                click (button);
+                EXPECT_EQ (parameterValue (c.id), button.getToggleState() ? 1.0f : 0.0f);
+                EXPECT_NE (EditorInspector::clickFlag (*editor, c.which), button.getToggleState());
+
+                setAsHost (*processor, c.id, button.getToggleState() ? 0.0f : 1.0f);
+                EXPECT_EQ (parameterValue (c.id), button.getToggleState() ? 1.0f : 0.0f);
+                EXPECT_NE (EditorInspector::clickFlag (*editor, c.which), button.getToggleState());
+            }
+        }
+    }
+}
+
+TEST_F (EditorWindowTest, TypeButtonsSwitchExclusivelyAndShowTheirScreen)
+{
+    setTypes ({ 0 });
+    auto editor = openEditor();
+    ASSERT_EQ (visibleScreens (*editor), std::vector<int> { 0 });
+
+    {
+        // A click on B while A is on: A is written off first, then B on.
+        TypeWrites writes (*processor);
+        click (EditorInspector::typeButton (*editor, 1));
+
+        EXPECT_EQ (writes.writes, (std::vector<std::pair<int, bool>> { { 0, false }, { 1, true } }));
+        EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 1 });
+        EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
+    }
+
+    // The lit button again: it stays on with its screen alone.
+    click (EditorInspector::typeButton (*editor, 1));
+    EXPECT_EQ (parameterValue ("typeBbutton"), 1.0f);
+    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 1 });
+    EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
+
+    // The host turning another type on keeps them exclusive.
+    setAsHost (*processor, "typeGbutton", 1.0f);
+    EXPECT_EQ (parameterValue ("typeBbutton"), 0.0f);
+    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 6 });
+    EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 6 });
+
+    // The host turning the active type off hides every screen.
+    setAsHost (*processor, "typeGbutton", 0.0f);
+    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> {});
+    EXPECT_EQ (visibleScreens (*editor), std::vector<int> {});
+}
+
+TEST_F (EditorWindowTest, ThePresetButtonsDriveTheBox)
+{
+    auto& manager = processor->getPresetManager();
+    setAsHost (*processor, "LFKnob", 3.0f);
+    manager.savePresetToFile (manager.presetFolder.getChildFile ("a.rcp"));
+    setAsHost (*processor, "LFKnob", -3.0f);
+    manager.savePresetToFile (manager.presetFolder.getChildFile ("b.rcp"));
+
+    auto editor = openEditor();
+    auto& box = EditorInspector::presetBox (*editor);
+    ASSERT_EQ (box.getText(), "b"); // items a, b, Default
+    ASSERT_EQ (box.getSelectedItemIndex(), 1);
+
+    click (EditorInspector::nextButton (*editor));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return state()[presetName] == juce::var ("Default"); }));
+    EXPECT_EQ (box.getSelectedItemIndex(), 2);
+
+    click (EditorInspector::nextButton (*editor)); // wraps round
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return state()[presetName] == juce::var ("a"); }));
+    EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), 3.0f);
+
+    click (EditorInspector::previousButton (*editor)); // wraps round
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return state()[presetName] == juce::var ("Default"); }));
+
+    click (EditorInspector::previousButton (*editor));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return state()[presetName] == juce::var ("b"); }));
+    EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), -3.0f);
+
+    click (EditorInspector::deleteButton (*editor));
+    EXPECT_FALSE (manager.presetFolder.getChildFile ("b.rcp").exists());
+    EXPECT_EQ (state()[presetName], juce::var (""));
+    EXPECT_EQ (box.getNumItems(), 2);
+}
+
+//==============================================================================
+TEST_F (EditorWindowTest, EveryChildSitsAtItsDesignRectangleThroughOneScale)
+{
+    auto editor = openEditor();
+
+    for (auto width : { 926, 463, 800, 308, 1852 })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width * 1200 / 926);
+        const auto scale = (float) width / 926.0f;
+
+        for (int i = 0; i < editor->getNumChildComponents(); ++i)
+        {
+            auto* child = editor->getChildComponent (i);
+
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                continue;
+
+            EXPECT_EQ (child->getTransform(), juce::AffineTransform::scale (scale)) << i;
+            EXPECT_EQ (child->getTransform().isIdentity(), width == 926) << i;
+
+            // Shown at the design rectangle times the scale.
+            const auto shown = child->getBoundsInParent().toFloat();
+            const auto design = child->getBounds().toFloat();
+            // Rounded out to whole pixels.
+            EXPECT_NEAR (shown.getX(), design.getX() * scale, 1.0f) << i;
+            EXPECT_NEAR (shown.getWidth(), design.getWidth() * scale, 2.0f) << i;
+        }
+
+        EXPECT_EQ (EditorInspector::typeButton (*editor, 7).getBounds(), juce::Rectangle<int> (230, 962, 129, 106));
+        EXPECT_EQ (EditorInspector::presetBox (*editor).getBounds(), juce::Rectangle<int> (184, 1, 350, 120));
+        EXPECT_EQ (EditorInspector::knob (*editor, 0).getBounds(), juce::Rectangle<int> (114, 533, 465, 102));
+
+        // The knobs right of the canvas never show, at any scale.
+        for (auto index : { 4, 5, 9, 10 })
+            EXPECT_GE (EditorInspector::knob (*editor, index).getBoundsInParent().getX(), editor->getWidth()) << index;
+    }
+}
+
+TEST_F (EditorWindowTest, TheBackgroundFillsTheWindowAtEveryScale)
+{
+    const auto background = juce::ImageCache::getFromMemory (BinaryData::Korvalune_BG_png, BinaryData::Korvalune_BG_pngSize);
+    auto editor = openEditor();
+
+    for (auto width : { 926, 463 })
+    {
+        SCOPED_TRACE (width);
+        editor->setSize (width, width * 1200 / 926);
+
+        juce::Image painted (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            juce::Graphics g (painted);
+            editor->paint (g);
+        }
+
+        juce::Image expected (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.drawImage (background, 0, 0, editor->getWidth(), editor->getHeight(), 0, 0, 926, 1200);
+        }
+
+        for (int y = 0; y < painted.getHeight(); y += 37)
+            for (int x = 0; x < painted.getWidth(); x += 29)
+                ASSERT_EQ (painted.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
+    }
+}
+
+//==============================================================================
+TEST_F (EditorWindowTest, TheFirstWindowOpensAtHalfSizeAndStoresItsRatio)
+{
+    {
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 463, 600));
+
+        auto* settings = EditorInspector::settings (*editor);
+        ASSERT_NE (settings, nullptr);
+        if (settings->getFile() == SettingsFileGuard::commonSettingsFile())
+        {
+            EXPECT_TRUE (settings->getFile().existsAsFile()); // the probe wrote it, without the key
+        }
+
+        EXPECT_TRUE (settings->needsToBeSaved()); // the layout added the key
+
+        auto* constrainer = editor->getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), 926.0 / 1200.0);
+        EXPECT_EQ (constrainer->getMinimumWidth(), 308);
+        EXPECT_EQ (constrainer->getMinimumHeight(), 400);
+        EXPECT_EQ (constrainer->getMaximumWidth(), 926);
+        EXPECT_EQ (constrainer->getMaximumHeight(), 1200);
+        EXPECT_TRUE (editor->isResizable());
+    }
+
+    // Saved when the window closed.
+    EXPECT_EQ (storedSizeRatio(), "0.5");
+}
+
+TEST_F (EditorWindowTest, TheStoredRatioSetsTheSize)
+{
+    struct Case
+    {
+        const char* stored;
+        juce::Rectangle<int> bounds;
+    };
+
+    const Case cases[] {
+        { "0.5", { 463, 600 } },
+        { "2.0", { 1852, 2400 } }, // beyond the limits until the next constrained resize
+        { "0.3", { 277, 360 } },
+        { "0.86393088", { 799, 1036 } },
+        { "1", { 926, 1200 } },
+        // Values that give no window open at the default size...
+        { "0", { 463, 600 } },
+        { "-0.5", { 463, 600 } },
+        { "0.0001", { 463, 600 } },
+        { "nan", { 463, 600 } },
+        { "-inf", { 463, 600 } },
+        { "not a number", { 463, 600 } },
+        { "", { 463, 600 } },
+        // ...and sizes beyond the range of int at the largest the window can be dragged to.
+        { "inf", { 926, 1200 } },
+        { "1e300", { 926, 1200 } },
+        { "3000000", { 926, 1200 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored);
+        storeSizeRatio (c.stored);
+
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getBounds(), c.bounds);
+
+        // The layout ran at a finite, positive scale.
+        const auto& transform = EditorInspector::typeButton (*editor, 0).getTransform();
+        EXPECT_TRUE (std::isfinite (transform.mat00) && transform.mat00 > 0.0f);
+    }
+}
+
+TEST_F (EditorWindowTest, AnUnchangedRatioSchedulesNoSave)
+{
+    storeSizeRatio ("0.5");
+
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (463, 600));
+    EXPECT_FALSE (EditorInspector::settings (*editor)->needsToBeSaved());
+}
+
+TEST_F (EditorWindowTest, ADraggedSizeIsStoredAsTheSinglePrecisionRatioAndReopens)
+{
+    {
+        auto editor = openEditor();
+        editor->setSize (800, 1036);
+        EXPECT_EQ (EditorInspector::settings (*editor)->getDoubleValue ("sizeRatio"), (double) (800.0f / 926.0f));
+    }
+
+    {
+        // 926 times that ratio truncates to 799.
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (799, 1036));
+        EXPECT_EQ (EditorInspector::settings (*editor)->getDoubleValue ("sizeRatio"), (double) (799.0f / 926.0f));
+    }
+
+    // Widths whose stored ratio gives the same width again.
+    for (auto width : { 463, 648, 700, 926 })
+    {
+        SCOPED_TRACE (width);
+        openEditor()->setSize (width, width * 1200 / 926);
+        EXPECT_EQ (openEditor()->getWidth(), width);
+    }
+}
+
+TEST_F (EditorWindowTest, SizesOutsideTheLimitsNeverBreakTheLayout)
+{
+    auto editor = openEditor();
+
+    // The corner and the host go through the constrainer.
+    editor->setBoundsConstrained ({ 0, 0, 5000, 5000 });
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (926, 1200));
+    editor->setBoundsConstrained ({ 0, 0, 10, 10 });
+    EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (309, 400)); // 308.7 wide at the aspect ratio
+
+    // Unconstrained sizes: no scale at zero width, so the last layout and ratio stay.
+    const auto storedBefore = EditorInspector::settings (*editor)->getValue ("sizeRatio");
+
+    for (auto size : { juce::Point<int> (0, 0), juce::Point<int> (0, 500), juce::Point<int> (-20, -20) })
+    {
+        editor->setSize (size.x, size.y);
+        EXPECT_EQ (EditorInspector::settings (*editor)->getValue ("sizeRatio"), storedBefore);
+    }
+
+    for (auto size : { juce::Point<int> (1, 1), juce::Point<int> (1, 0), juce::Point<int> (100000, 3) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto scale = EditorInspector::typeButton (*editor, 0).getTransform().mat00;
+        EXPECT_TRUE (std::isfinite (scale) && scale > 0.0f);
+        EXPECT_FLOAT_EQ (scale, (float) size.x / 926.0f);
+    }
+
+    // Painting at any of these sizes is harmless.
+    editor->setSize (0, 0);
+    juce::Image image (juce::Image::ARGB, 10, 10, true);
+    juce::Graphics g (image);
+    editor->paintEntireComponent (g, false);
+}
+
+//==============================================================================
+TEST_F (EditorWindowTest, ClosingTakesEveryLookBack)
+{
+    auto editor = openEditor();
+    auto& presetLook = EditorInspector::presetLook (*editor);
+    auto& tooltipLook = EditorInspector::tooltipLook (*editor);
+    ASSERT_EQ (&EditorInspector::presetBox (*editor).getLookAndFeel(), &presetLook);
+    ASSERT_EQ (&EditorInspector::tooltipWindow (*editor).getLookAndFeel(), &tooltipLook);
+
+    std::set<juce::LookAndFeel*> knobLooks;
+    for (const auto& knob : knobIds)
+        knobLooks.insert (&EditorInspector::knob (*editor, knob.index).getLookAndFeel());
+    EXPECT_EQ (knobLooks.size(), 8u); // seven film-strip looks and the default
+
+    // The framework asserts (and would crash in use) on a look destroyed while a component still
+    // holds it; the destructor must leave none of them in use.
+    editor.reset();
+    SUCCEED();
+}
+
+TEST_F (EditorWindowTest, AStateSavedOnAnotherThreadMarksThePresetOnTheMessageThread)
+{
+    auto editor = openEditor();
+    ASSERT_EQ (state()[presetModified], juce::var (false));
+
+    // Pending in the parameter, not yet in the tree: the host's save writes it there.
+    setAsHost (*processor, "driveKnob", 1.25f);
+
+    juce::MemoryBlock saved;
+    std::thread host ([&]
+                      { processor->getStateInformation (saved); });
+    host.join();
+
+    // The box heard the write on the host's thread and left the mark to the message thread.
+    EXPECT_EQ (state()[presetModified], juce::var (false));
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return state()[presetModified] == juce::var (true); }));
+
+    auto restored = makeProcessor();
+    readBlob (*restored, saved);
+    EXPECT_FLOAT_EQ (rawValue (*restored, "driveKnob"), 1.25f);
+}
+
+TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
+{
+    auto editor = openEditor();
+    auto& drive = EditorInspector::knob (*editor, 0);
+    std::atomic<bool> running { true };
+    std::atomic<int> saves { 0 };
+
+    std::thread host ([&]
+                      {
+                          juce::MemoryBlock blob;
+                          while (running)
+                          {
+                              processor->getStateInformation (blob);
+                              ++saves;
+                          } });
+
+    // The window keeps working meanwhile: knobs move, the preset box refreshes, the timers run.
+    for (int i = 0; (i < 200 || saves < 200) && i < 100000; ++i)
+    {
+        drive.setValue (drive.proportionOfLengthToValue ((i % 50) / 50.0), juce::sendNotificationSync);
+        if (i % 20 == 0)
+            EditorInspector::presetBox (*editor).refresh();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    running = false;
+    host.join();
+
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return state()[presetModified] == juce::var (true); }));
+
+    // What the window shows round-trips through a fresh instance with its own window open.
+    setAsHost (*processor, "typeCbutton", 1.0f);
+    const auto blob = blobOf (*processor);
+    auto other = makeProcessor();
+    auto otherEditor = std::unique_ptr<Editor> (dynamic_cast<Editor*> (other->createEditor()));
+    readBlob (*other, blob);
+
+    EXPECT_EQ (blobOf (*other), blob);
+    EXPECT_EQ (visibleScreens (*otherEditor), std::vector<int> { 2 });
+    EXPECT_NEAR (EditorInspector::knob (*otherEditor, 0).getValue(), drive.getValue(), 1.0e-6);
+}
+
+//==============================================================================
+// The README's picture of the window: the editor's own snapshot at scale 1 with type A on, the
+// "Default" preset's name shown and a second of music through the processor, so the meters and the
+// needle show a level. Written to the file KORVALUNE_WINDOW_PICTURE names, when it is set (the
+// target korvalune_window_picture sets it to docs/window.png).
+TEST_F (EditorWindowTest, DrawsThePictureOfTheWindow)
+{
+    storeSizeRatio ("1");
+    setTypes ({ 0 });
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    processor->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto t = (double) (block * blockSize + i) / sampleRate;
+            const auto chord = 0.05 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t) + 0.03 * std::sin (juce::MathConstants<double>::twoPi * 277.2 * t);
+            buffer.setSample (0, i, (float) chord);
+            buffer.setSample (1, i, (float) (0.9 * chord));
+        }
+
+        processor->processBlock (buffer, midi);
+    }
+
+    auto editor = openEditor();
+    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (926, 1200));
+    ASSERT_EQ (visibleScreens (*editor), std::vector<int> { 0 });
+    ASSERT_EQ (EditorInspector::presetBox (*editor).getText(), "Default");
+
+    // The meters' clip lamps show lit until their timers first look at the levels.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
+
+    EXPECT_GT (picture.getPixelAt (300, 350).getBrightness(), 0.0f); // screen A, over the needle
+
+    const auto* destination = std::getenv ("KORVALUNE_WINDOW_PICTURE");
+
+    if (destination == nullptr)
+        return;
+
+    const juce::File file (destination);
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
+    std::cout << "window picture: " << file.getFullPathName() << "\n";
+}
