@@ -1,17 +1,25 @@
 #include "ModelLoader.h"
 
+#include "ModelTextReader.h"
+
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
 using namespace lstmShape;
 
-constexpr int numGateRows = numGates * numUnits; // 160
+constexpr int numRows = ModelWeights::numRows;
 
 // The row block of each gate (in the layer's order) within the text's 160 rows.
 constexpr int textRowBlock[numGates] = { 1, 0, 3, 2 };
 
 constexpr int textRow (int gate, int unit) noexcept { return numUnits * textRowBlock[gate] + unit; }
+
+using WeightMatrix = std::vector<std::vector<float>>;
 
 [[noreturn]] void throwTooSmall (const std::string& name, const std::string& shape)
 {
@@ -19,8 +27,9 @@ constexpr int textRow (int gate, int unit) noexcept { return numUnits * textRowB
 }
 
 // The first rows x columns of a two-dimensional tensor.
-WeightMatrix readMatrix (const nlohmann::json& stateDict, const std::string& name, size_t rows, size_t columns)
+WeightMatrix readMatrix (const nlohmann::json& stateDict, modelTensors::Tensor tensor, size_t rows, size_t columns)
 {
+    const std::string name = modelTensors::names[tensor];
     auto matrix = stateDict.at (name).get<WeightMatrix>();
 
     if (matrix.size() < rows)
@@ -28,103 +37,114 @@ WeightMatrix readMatrix (const nlohmann::json& stateDict, const std::string& nam
 
     matrix.resize (rows);
 
-    for (auto& row : matrix)
-    {
+    for (const auto& row : matrix)
         if (row.size() < columns)
             throwTooSmall (name, std::to_string (rows) + " x " + std::to_string (columns));
-
-        row.resize (columns);
-    }
 
     return matrix;
 }
 
 // The first size elements of a one-dimensional tensor.
-std::vector<float> readVector (const nlohmann::json& stateDict, const std::string& name, size_t size)
+std::vector<float> readVector (const nlohmann::json& stateDict, modelTensors::Tensor tensor, size_t size)
 {
+    const std::string name = modelTensors::names[tensor];
     auto values = stateDict.at (name).get<std::vector<float>>();
 
     if (values.size() < size)
         throwTooSmall (name, std::to_string (size));
 
-    values.resize (size);
     return values;
+}
+
+// Integers keep their low 32 bits, booleans give 0 or 1, floating-point values are truncated
+// towards zero (saturated where they do not fit: the plain conversion would be undefined);
+// any other type is the reader's type error.
+std::int32_t readInputSize (const nlohmann::json& document)
+{
+    // The checked pointer lookup also reports a missing "model_data" or "input_size" as the
+    // reader's missing-key error; every other failure is the same as the unchecked lookup's.
+    const auto& value = document.at (nlohmann::json::json_pointer ("/model_data/input_size"));
+
+    if (value.is_number_float())
+    {
+        using limits = std::numeric_limits<std::int32_t>;
+        return (std::int32_t) std::clamp (value.get<double>(), (double) limits::min(), (double) limits::max());
+    }
+
+    if (value.is_number_integer())
+        return (std::int32_t) (std::uint32_t) value.get<std::uint64_t>();
+
+    return value.get<std::int32_t>();
 }
 } // namespace
 
 //==============================================================================
-WeightMatrix transposeWeights (const WeightMatrix& rows)
+std::unique_ptr<ModelWeights> readModelText (const char* text, size_t size)
 {
-    const auto numColumns = rows.empty() ? size_t() : rows.front().size();
-    WeightMatrix columns (numColumns, std::vector<float> (rows.size()));
+    auto weights = std::make_unique<ModelWeights>();
 
-    for (size_t r = 0; r < rows.size(); ++r)
-    {
-        if (rows[r].size() < numColumns)
-            throw std::invalid_argument ("transposeWeights: row " + std::to_string (r) + " is shorter than the first");
+    if (! readModelTextDirectly (text, size, *weights))
+        readModelDocument (nlohmann::json::parse (text, text + size, nullptr, true, false), *weights);
 
-        for (size_t j = 0; j < numColumns; ++j)
-            columns[j][r] = rows[r][j];
-    }
-
-    return columns;
+    return weights;
 }
 
+void readModelDocument (const nlohmann::json& document, ModelWeights& weights)
+{
+    using namespace modelTensors;
+
+    weights.inputSize = readInputSize (document);
+
+    if (! ModelWeights::namesANetwork (weights.inputSize))
+        return; // nothing else is read: "state_dict" need not even be there
+
+    const auto& stateDict = document.at ("state_dict");
+    const auto input = readMatrix (stateDict, inputWeights, numRows, (size_t) weights.inputSize);
+    const auto recurrent = readMatrix (stateDict, recurrentWeights, numRows, numUnits);
+    const auto biasIh = readVector (stateDict, inputBias, numRows);
+    const auto biasHh = readVector (stateDict, recurrentBias, numRows);
+    const auto dense = readMatrix (stateDict, denseWeights, 1, numUnits);
+    const auto bias = readVector (stateDict, denseBias, 1);
+
+    for (size_t r = 0; r < numRows; ++r)
+    {
+        std::copy_n (input[r].begin(), weights.inputSize, weights.inputWeights[r]);
+        std::copy_n (recurrent[r].begin(), numUnits, weights.recurrentWeights[r]);
+        weights.gateBias[r] = biasIh[r] + biasHh[r]; // single precision, after each was converted
+    }
+
+    std::copy_n (dense[0].begin(), numUnits, weights.denseWeights);
+    weights.denseBias = bias[0];
+}
+
+//==============================================================================
 template <int numInputs>
-void packInputWeights (LstmLayer<numInputs>& layer, const WeightMatrix& transposedInputWeights)
+void loadLstmWeights (const ModelWeights& weights, LstmLayer<numInputs>& layer) noexcept
 {
     for (int gate = 0; gate < numGates; ++gate)
     {
         for (int unit = 0; unit < numUnits; ++unit)
         {
-            const auto row = (size_t) textRow (gate, unit);
+            const auto row = textRow (gate, unit);
 
             for (int k = 0; k < numInputs; ++k)
-                layer.inputWeights[gate][k][unit] = transposedInputWeights.at ((size_t) k).at (row);
+                layer.inputWeights[gate][k][unit] = weights.inputWeights[row][k];
 
-            layer.firstInputWeights[gate][unit] = transposedInputWeights.at (0).at (row);
+            layer.firstInputWeights[gate][unit] = weights.inputWeights[row][0];
+            layer.gateBias[gate][unit] = weights.gateBias[row];
+
+            for (int j = 0; j < numUnits; ++j)
+                layer.recurrentWeights[gate][j][unit] = weights.recurrentWeights[row][j];
         }
     }
 }
 
-template <int numInputs>
-void loadLstmWeights (const nlohmann::json& stateDict, const std::string& prefix, LstmLayer<numInputs>& layer)
+void loadDenseWeights (const ModelWeights& weights, DenseLayer& layer) noexcept
 {
-    packInputWeights (layer, transposeWeights (readMatrix (stateDict, prefix + "weight_ih_l0", numGateRows, numInputs)));
-
-    const auto recurrent = transposeWeights (readMatrix (stateDict, prefix + "weight_hh_l0", numGateRows, numUnits));
-
-    for (int gate = 0; gate < numGates; ++gate)
-        for (int j = 0; j < numUnits; ++j)
-            for (int unit = 0; unit < numUnits; ++unit)
-                layer.recurrentWeights[gate][j][unit] = recurrent[(size_t) j][(size_t) textRow (gate, unit)];
-
-    // Only the sum is kept, formed in single precision from the converted elements.
-    const auto inputBias = readVector (stateDict, prefix + "bias_ih_l0", numGateRows);
-    const auto recurrentBias = readVector (stateDict, prefix + "bias_hh_l0", numGateRows);
-
-    for (int gate = 0; gate < numGates; ++gate)
-    {
-        for (int unit = 0; unit < numUnits; ++unit)
-        {
-            const auto row = (size_t) textRow (gate, unit);
-            layer.gateBias[gate][unit] = inputBias[row] + recurrentBias[row];
-        }
-    }
+    std::copy (std::begin (weights.denseWeights), std::end (weights.denseWeights), layer.weights);
+    layer.bias[0] = weights.denseBias;
 }
 
-void loadDenseWeights (const nlohmann::json& stateDict, const std::string& prefix, DenseLayer& layer)
-{
-    const auto weights = readMatrix (stateDict, prefix + "weight", 1, numUnits);
-    std::copy (weights[0].begin(), weights[0].end(), layer.weights);
-
-    layer.bias[0] = readVector (stateDict, prefix + "bias", 1)[0];
-}
-
-template void packInputWeights (LstmLayer<1>&, const WeightMatrix&);
-template void packInputWeights (LstmLayer<2>&, const WeightMatrix&);
-template void packInputWeights (LstmLayer<3>&, const WeightMatrix&);
-
-template void loadLstmWeights (const nlohmann::json&, const std::string&, LstmLayer<1>&);
-template void loadLstmWeights (const nlohmann::json&, const std::string&, LstmLayer<2>&);
-template void loadLstmWeights (const nlohmann::json&, const std::string&, LstmLayer<3>&);
+template void loadLstmWeights (const ModelWeights&, LstmLayer<1>&) noexcept;
+template void loadLstmWeights (const ModelWeights&, LstmLayer<2>&) noexcept;
+template void loadLstmWeights (const ModelWeights&, LstmLayer<3>&) noexcept;

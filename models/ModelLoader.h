@@ -2,33 +2,32 @@
 
 #include <nlohmann/json.hpp>
 
-#include "LstmNetwork.h"
+#include "ModelWeights.h"
 
-#include <string>
-#include <vector>
+#include <cstddef>
+#include <memory>
 
-// Reading a model text's "state_dict" tensors into the layers. The tensors follow the layout of a
-// recurrent module with one LSTM layer: 160 rows in gate blocks input, forget, candidate, output
-// (40 rows each), which the layers store as forget, input, output, candidate. Tensors larger than
-// their shape have the excess ignored; smaller ones throw std::invalid_argument naming the tensor
-// and its shape before anything is read past them. The reader's own exceptions pass unchanged.
+// Reading model texts into ModelWeights, and placing those into the layers. Reading throws the
+// JSON reader's exceptions unchanged, and std::invalid_argument naming the tensor and its shape
+// for a tensor smaller than that shape; larger tensors have the excess ignored.
 
-using WeightMatrix = std::vector<std::vector<float>>;
-
-/** The transpose of a matrix held as rows; the column count is the length of the first row, and
-    every row must have at least that many (std::invalid_argument otherwise).
+/** Reads one whole model text. A text of the plain form is read directly, without a document
+    (readModelTextDirectly); any other, every faulty one included, through the JSON reader's
+    document, which alone decides what a text's fault is.
 */
-WeightMatrix transposeWeights (const WeightMatrix& rows);
+std::unique_ptr<ModelWeights> readModelText (const char* text, size_t size);
 
-/** Places transposed input weights (numInputs rows of 160) into inputWeights and firstInputWeights. */
-template <int numInputs>
-void packInputWeights (LstmLayer<numInputs>& layer, const WeightMatrix& transposedInputWeights);
+/** Reads a parsed model text: the input size at "/model_data/input_size" and then, if it names
+    a network, the "state_dict" tensors in reading order.
+*/
+void readModelDocument (const nlohmann::json& document, ModelWeights& weights);
 
-/** Reads prefix + "weight_ih_l0", "weight_hh_l0", "bias_ih_l0", "bias_hh_l0" into the layer's
-    weights and summed biases; the states and scratch fields are left alone.
+/** Places the LSTM tensors into the layer's weights and summed biases, translating the text's
+    gate blocks (input, forget, candidate, output) into the layer's order (forget, input, output,
+    candidate). The states and scratch fields are left alone.
 */
 template <int numInputs>
-void loadLstmWeights (const nlohmann::json& stateDict, const std::string& prefix, LstmLayer<numInputs>& layer);
+void loadLstmWeights (const ModelWeights& weights, LstmLayer<numInputs>& layer) noexcept;
 
-/** Reads prefix + "weight" (1 x 40) and prefix + "bias" (1) into the layer. */
-void loadDenseWeights (const nlohmann::json& stateDict, const std::string& prefix, DenseLayer& layer);
+/** Places the dense tensors into the layer. */
+void loadDenseWeights (const ModelWeights& weights, DenseLayer& layer) noexcept;

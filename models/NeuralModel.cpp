@@ -4,37 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace
 {
-// Integers keep their low 32 bits, booleans give 0 or 1, floating-point values are truncated
-// towards zero (saturated where they do not fit: the plain conversion would be undefined);
-// any other type is the reader's type error.
-std::int32_t readInputSize (const nlohmann::json& document)
-{
-    // The checked pointer lookup also reports a missing "model_data" or "input_size" as the
-    // reader's missing-key error; every other failure is the same as the unchecked lookup's.
-    const auto& value = document.at (nlohmann::json::json_pointer ("/model_data/input_size"));
-
-    if (value.is_number_float())
-    {
-        using limits = std::numeric_limits<std::int32_t>;
-        return (std::int32_t) std::clamp (value.get<double>(), (double) limits::min(), (double) limits::max());
-    }
-
-    if (value.is_number_integer())
-        return (std::int32_t) (std::uint32_t) value.get<std::uint64_t>();
-
-    return value.get<std::int32_t>();
-}
-
 template <int numInputs>
-void loadNetwork (const nlohmann::json& document, LstmNetwork<numInputs>& network)
+void loadNetwork (const ModelWeights& weights, LstmNetwork<numInputs>& network) noexcept
 {
-    const auto& stateDict = document.at ("state_dict");
-    loadLstmWeights (stateDict, "rec.", network.lstm);
-    loadDenseWeights (stateDict, "lin.", network.dense);
+    loadLstmWeights (weights, network.lstm);
+    loadDenseWeights (weights, network.dense);
 }
 
 template <int numInputs>
@@ -126,21 +103,24 @@ auto conditionedInputs (NeuralModel& model, float conditioningValue, int numSamp
 //==============================================================================
 void NeuralModel::loadFromJson (const juce::MemoryBlock& modelText)
 {
-    const std::string text (static_cast<const char*> (modelText.getData()), modelText.getSize());
-    const auto document = nlohmann::json::parse (text, nullptr, true, false);
+    // Read whole before the slot is touched: a faulty text leaves it as it was.
+    load (*readModelText (static_cast<const char*> (modelText.getData()), modelText.getSize()));
+}
 
-    inputSize = readInputSize (document);
+void NeuralModel::load (const ModelWeights& weights) noexcept
+{
+    inputSize = weights.inputSize;
 
     switch (inputSize)
     {
         case 1:
-            loadNetwork (document, network1);
+            loadNetwork (weights, network1);
             break;
         case 2:
-            loadNetwork (document, network2);
+            loadNetwork (weights, network2);
             break;
         case 3:
-            loadNetwork (document, network3);
+            loadNetwork (weights, network3);
             break;
         default:
             break; // stored, nothing loaded: the slot then passes its input through

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include "LstmNetwork.h"
+#include "ModelWeights.h"
 
 #include <cstdint>
 
@@ -19,11 +20,16 @@ class NeuralModel
 public:
     NeuralModel() = default;
 
-    /** Parses one model text (the whole block is the text) and loads the network its input size
-        names; input sizes other than 1, 2 and 3 are stored and load nothing. Throws the JSON
-        reader's exceptions, and std::invalid_argument for a tensor smaller than its shape.
+    /** Reads one model text (the whole block is the text) and loads it (see load). Throws the
+        JSON reader's exceptions, and std::invalid_argument for a tensor smaller than its shape;
+        a text that throws leaves the slot as it was.
     */
     void loadFromJson (const juce::MemoryBlock& modelText);
+
+    /** Stores the input size and places the weights into the network it names; input sizes other
+        than 1, 2 and 3 load nothing. The other networks and every state are left as they were.
+    */
+    void load (const ModelWeights& weights) noexcept;
 
     /** Clears the hidden and cell state of network1 for input size 1, of network2 otherwise. */
     void reset() noexcept;

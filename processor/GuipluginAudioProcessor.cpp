@@ -4,8 +4,6 @@
 #include "StateBlobCheck.h"
 #include "presets/ProcessorPresetManager.h"
 
-#include <BinaryData.h>
-
 #if ! JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
@@ -157,24 +155,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout GuipluginAudioProcessor::cre
 //==============================================================================
 void GuipluginAudioProcessor::loadModels()
 {
-    const auto order = ModelCatalogue::getLoadOrder();
-
-    std::vector<juce::MemoryBlock> texts;
-    texts.reserve (order.size());
-
-    for (const auto& entry : order)
+    // Each text was read once for the whole process; both banks load their slots from that.
+    for (const auto& text : ModelCatalogue::getSharedWeights())
     {
-        int size = 0;
-        const auto* data = BinaryData::getNamedResource (entry.resourceName.toRawUTF8(), size);
-        jassert (data != nullptr); // a missing text reads as empty, and the JSON reader throws
-        texts.emplace_back (data, (size_t) size);
-    }
-
-    // Each bank's slot reads the text by itself.
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        leftModels[(size_t) order[i].slot].loadFromJson (texts[i]);
-        rightModels[(size_t) order[i].slot].loadFromJson (texts[i]);
+        leftModels[(size_t) text.slot].load (*text.weights);
+        rightModels[(size_t) text.slot].load (*text.weights);
     }
 }
 

@@ -1,5 +1,9 @@
 #include "ModelCatalogue.h"
 
+#include "models/ModelLoader.h"
+
+#include <BinaryData.h>
+
 namespace ModelCatalogue
 {
 namespace
@@ -34,5 +38,27 @@ std::vector<Entry> getLoadOrder()
         order.push_back ({ slot++, name });
 
     return order;
+}
+
+const std::vector<SlotWeights>& getSharedWeights()
+{
+    // A static's initialisation runs once, and other threads wait for it; if it throws, the next
+    // call runs it again.
+    static const auto shared = []
+    {
+        std::vector<SlotWeights> texts;
+
+        for (const auto& entry : getLoadOrder())
+        {
+            int size = 0;
+            const auto* data = BinaryData::getNamedResource (entry.resourceName.toRawUTF8(), size);
+            jassert (data != nullptr); // a missing text reads as empty, and the JSON reader throws
+            texts.push_back ({ entry.slot, readModelText (data, (size_t) size) });
+        }
+
+        return texts;
+    }();
+
+    return shared;
 }
 } // namespace ModelCatalogue

@@ -1,9 +1,12 @@
 #include "TestNetworks.h"
 
 #include "models/ModelLoader.h"
+#include "models/ModelTextReader.h"
 
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <limits>
 #include <regex>
 
@@ -135,14 +138,13 @@ std::string withoutTensor (const char* name)
     return text.dump();
 }
 
-// The kind of exception a load throws, with its message (empty kind: no exception).
-std::pair<std::string, std::string> loadError (const std::string& text)
+// The kind of exception a call throws, with its message (empty kind: no exception).
+template <typename Call>
+std::pair<std::string, std::string> errorOf (Call&& call)
 {
-    NeuralModel model;
-
     try
     {
-        model.loadFromJson (toBlock (text));
+        call();
     }
     catch (const nlohmann::json::parse_error& e)
     {
@@ -163,6 +165,78 @@ std::pair<std::string, std::string> loadError (const std::string& text)
 
     return {};
 }
+
+std::pair<std::string, std::string> loadError (const std::string& text)
+{
+    NeuralModel model;
+    return errorOf ([&]
+                    { model.loadFromJson (toBlock (text)); });
+}
+
+// What reading a text gives: its weights, or its exception's kind and message.
+struct Reading
+{
+    ModelWeights weights;
+    std::pair<std::string, std::string> error;
+};
+
+// Through the loader, which reads plain texts directly.
+std::unique_ptr<Reading> readByLoader (const std::string& text)
+{
+    auto reading = std::make_unique<Reading>();
+    reading->error = errorOf ([&]
+                              { reading->weights = *readModelText (text.data(), text.size()); });
+    return reading;
+}
+
+// Through a whole document, as the JSON reader builds it.
+std::unique_ptr<Reading> readByDocument (const std::string& text)
+{
+    auto reading = std::make_unique<Reading>();
+    reading->error = errorOf ([&]
+                              { readModelDocument (nlohmann::json::parse (text, nullptr, true, false), reading->weights); });
+    return reading;
+}
+
+void expectSameReading (const std::string& text)
+{
+    const auto loader = readByLoader (text);
+    const auto document = readByDocument (text);
+    EXPECT_EQ (loader->error, document->error);
+
+    if (document->error.first.empty()) // a fault may leave the document's weights half read
+    {
+        EXPECT_TRUE (sameBits (loader->weights, document->weights));
+    }
+}
+
+bool readsDirectly (const std::string& text)
+{
+    auto weights = std::make_unique<ModelWeights>();
+    return readModelTextDirectly (text.data(), text.size(), *weights);
+}
+
+// A valid text whose recurrent weights are written as the given numbers, row by row.
+std::string withRecurrentWeightsWritten (const std::vector<std::string>& numbers)
+{
+    auto text = validText();
+    text["state_dict"]["rec.weight_hh_l0"] = "HH";
+
+    std::string rows = "[";
+
+    for (size_t r = 0; r < (size_t) numRows; ++r)
+    {
+        rows += r == 0 ? "[" : ", [";
+
+        for (size_t j = 0; j < (size_t) numUnits; ++j)
+            rows += (j == 0 ? "" : ", ") + numbers[(r * numUnits + j) % numbers.size()];
+
+        rows += "]";
+    }
+
+    auto dumped = text.dump();
+    return dumped.replace (dumped.find ("\"HH\""), 4, rows + "]");
+}
 } // namespace
 
 TEST (ModelLoader, PlacesEveryTensorElementByGateUnitAndInput)
@@ -170,14 +244,6 @@ TEST (ModelLoader, PlacesEveryTensorElementByGateUnitAndInput)
     expectPlacedByPosition<1> (*loadedModel (positionText (1)));
     expectPlacedByPosition<2> (*loadedModel (positionText (2)));
     expectPlacedByPosition<3> (*loadedModel (positionText (3)));
-}
-
-TEST (ModelLoader, TransposeWeights)
-{
-    EXPECT_EQ (transposeWeights ({ { 1, 2, 3 }, { 4, 5, 6 } }), (WeightMatrix { { 1, 4 }, { 2, 5 }, { 3, 6 } }));
-    EXPECT_EQ (transposeWeights ({ { 1 }, { 2, 9 } }), (WeightMatrix { { 1, 2 } })); // columns follow the first row
-    EXPECT_TRUE (transposeWeights ({}).empty());
-    EXPECT_THROW (transposeWeights ({ { 1, 2 }, { 3 } }), std::invalid_argument);
 }
 
 TEST (ModelLoader, BiasesAreSummedInSinglePrecision)
@@ -339,15 +405,196 @@ TEST (ModelLoader, ReportsEachFaultWithItsKindAndTheNameInvolved)
     }
 }
 
-TEST (ModelLoader, KeepsWhatWasPlacedBeforeAFault)
+TEST (ModelLoader, AFaultyTextLeavesTheSlotAsItWas)
 {
-    auto text = makeModelText (3, 9);
-    text["state_dict"].erase ("rec.bias_hh_l0");
+    auto withoutRecurrentBias = makeModelText (3, 9);
+    withoutRecurrentBias["state_dict"].erase ("rec.bias_hh_l0");
+    auto shortDenseWeights = makeModelText (2, 10);
+    shortDenseWeights["state_dict"]["lin.weight"][0].erase (39);
 
-    NeuralModel model;
-    EXPECT_THROW (model.loadFromJson (toBlock (text)), nlohmann::json::out_of_range);
-    EXPECT_EQ (model.getInputSize(), 3);
-    EXPECT_FALSE (allZero (model.network3.lstm.recurrentWeights));
-    EXPECT_TRUE (allZero (model.network3.lstm.gateBias));
-    EXPECT_TRUE (allZero (model.network3.dense));
+    const std::string faults[] = {
+        withoutRecurrentBias.dump(), // fails after the input and recurrent weights were read
+        shortDenseWeights.dump(),
+        validText().dump() + " x",
+        withValueAt ("/state_dict/lin.bias/0", "x"),
+    };
+
+    const auto loaded = makeModelText (1, 11);
+    const auto twin = loadedModel (loaded);
+
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE (fault.substr (0, 80));
+        auto model = loadedModel (loaded);
+        model->process (std::vector<float> (8, 0.5f).data(), std::vector<float> (8).data(), 8);
+        twin->reset();
+        twin->process (std::vector<float> (8, 0.5f).data(), std::vector<float> (8).data(), 8);
+
+        EXPECT_ANY_THROW (model->loadFromJson (toBlock (fault)));
+        EXPECT_EQ (model->getInputSize(), 1);
+        EXPECT_TRUE (sameNetwork (model->network1, twin->network1)); // weights and state
+        EXPECT_TRUE (isZeroNetwork (model->network2));
+        EXPECT_TRUE (isZeroNetwork (model->network3));
+    }
+}
+
+//==============================================================================
+TEST (ModelLoader, ReadsEveryCompiledInTextDirectlyAsTheDocumentDoes)
+{
+    const auto folder = juce::File (KORVALUNE_SOURCE_DIR).getChildFile ("resources/networks");
+    const auto files = folder.findChildFiles (juce::File::findFiles, false, "*.json");
+    ASSERT_FALSE (files.isEmpty());
+
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE (file.getFileName());
+        const auto text = file.loadFileAsString().toStdString();
+
+        auto direct = std::make_unique<ModelWeights>();
+        ASSERT_TRUE (readModelTextDirectly (text.data(), text.size(), *direct));
+        EXPECT_TRUE (sameBits (*direct, readByDocument (text)->weights));
+    }
+}
+
+TEST (ModelLoader, DirectReadingConvertsEveryNumberAsTheDocumentDoes)
+{
+    // Doubles over a wide range of magnitudes, each written with a random number of digits,
+    // in both exponent forms, and integers up to the 64-bit limits.
+    std::mt19937_64 random (12);
+    std::vector<std::string> numbers;
+
+    while (numbers.size() < (size_t) (numRows * numUnits))
+    {
+        char written[64];
+        const auto choice = random() % 4;
+
+        if (choice == 3)
+        {
+            std::snprintf (written, sizeof (written), "%" PRId64, (std::int64_t) random() >> (random() % 64));
+        }
+        else
+        {
+            const auto magnitude = std::ldexp ((double) (random() >> 11) * 0x1.0p-53, (int) (random() % 300) - 160);
+            const auto value = (random() & 1) ? -magnitude : magnitude;
+            const auto digits = (int) (random() % 18);
+            std::snprintf (written, sizeof (written), choice == 0 ? "%.*g" : (choice == 1 ? "%.*e" : "%.*E"), digits, value);
+        }
+
+        numbers.push_back (written);
+    }
+
+    const auto text = withRecurrentWeightsWritten (numbers);
+    EXPECT_TRUE (readsDirectly (text));
+    expectSameReading (text);
+
+    // Signed zeros, the ends of float's range and beyond, double-precision subnormals (which a
+    // reading may leave to the document), integers that a float cannot hold.
+    const char* const edges[] { "0", "-0", "0.0", "-0.0", "0e0", "-0E-0", "1E-45", "1e-46", "7e-46", "1.17549435e-38", "3.4028235e38", "3.4028236e38", "1e39", "-1e39", "1e-320", "4.9e-324", "1e-400", "9223372036854775807", "-9223372036854775808", "18446744073709551615", "16777217", "-16777217", "123456789012345678" };
+
+    for (const auto* edge : edges)
+    {
+        SCOPED_TRACE (edge);
+        expectSameReading (withRecurrentWeightsWritten ({ edge, "0.25" }));
+    }
+}
+
+TEST (ModelLoader, DirectReadingLeavesToTheDocumentWhatItDoesNotReadItself)
+{
+    const auto valid = validText().dump();
+    auto replaced = [&valid] (const std::string& from, const std::string& to)
+    {
+        auto text = valid;
+        return text.replace (text.find (from), from.size(), to);
+    };
+
+    auto reordered = validText();
+    auto stateDict = reordered["state_dict"];
+    reordered.erase ("state_dict");
+    reordered["model_data"].erase ("input_size");
+    reordered["extra"] = { { "nested", { 1, { { "a", nullptr } }, "s", true, false, -2.5e-3 } } };
+    reordered["model_data"]["input_size"] = 1;
+    auto stateFirst = nlohmann::ordered_json { { "state_dict", stateDict } };
+    stateFirst.update (reordered);
+
+    auto larger = validText();
+
+    for (auto& row : larger["state_dict"]["rec.weight_hh_l0"])
+        row.push_back (1.5f);
+
+    auto unevenExcess = larger;
+    unevenExcess["state_dict"]["rec.weight_hh_l0"].push_back ({ 1.0f });
+
+    const struct
+    {
+        std::string text;
+        bool direct; // read directly, or left to the document
+    } cases[] = {
+        // Plain forms
+        { valid, true },
+        { nlohmann::json::parse (valid).dump (2), true },
+        { " \t\r\n" + valid + "\n", true },
+        { stateFirst.dump(), true },
+        { larger.dump(), true },
+        { replaced ("\"input_size\":1", "\"input_size\":7"), true },
+        { replaced ("\"input_size\":1", "\"input_size\":-4294967295"), true },
+        { R"({"model_data": {"input_size": 0}, "state_dict": "anything"})", false },
+
+        // Left to the document: it decides, and may accept
+        { unevenExcess.dump(), false },
+        { replaced ("\"input_size\":1", "\"input_size\":1.0"), false },
+        { replaced ("\"input_size\":1", "\"input_size\":true"), false },
+        { replaced ("\"input_size\":1", "\"input_size\":2, \"input_size\":1"), false },
+        { replaced ("\"model_data\":{", "\"model_data\":{\"input_size\":3}, \"model_data\":{"), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[1], \"lin.bias\":["), false },
+        { replaced ("\"rec.weight_ih_l0\"", "\"rec.weight_\\u0069h_l0\""), false },
+        { replaced ("\"SimpleRNN\"", "\"Simple\\nRNN\""), false },
+        { replaced ("\"SimpleRNN\"", "\"Simple\xc3\xa9RNN\""), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[true, "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[99999999999999999999, "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[1e400, "), false },
+        { "\xef\xbb\xbf" + valid, false },
+        { std::string (200, '[') + std::string (200, ']'), false },
+        { replaced ("\"skip\":1", "\"skip\":" + std::string (100, '[') + std::string (100, ']')), false },
+
+        // Faults: always the document's
+        { valid.substr (0, valid.size() - 1), false },
+        { valid + "x", false },
+        { valid + std::string (1, '\0'), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[01, "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[1., "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[+1, "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[.5, "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[1e, "), false },
+        { replaced ("\"lin.bias\":[", "\"lin.bias\":[,"), false },
+        { replaced ("]}}", ",]}}"), false },
+        { replaced ("\"skip\":1", "\"skip\":tru"), false },
+        { replaced ("\"SimpleRNN\"", "\"Simple\\qRNN\""), false },
+        { withoutTensor ("lin.weight"), false },
+        { withLastDropped ("/state_dict/rec.weight_hh_l0/7", 1), false },
+        { withValueAt ("/state_dict/rec.bias_ih_l0", 3), false },
+        { withValueAt ("/model_data/input_size", 3), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text.substr (0, 100));
+
+        EXPECT_EQ (readsDirectly (c.text), c.direct);
+
+        expectSameReading (c.text);
+    }
+}
+
+TEST (ModelLoader, DirectReadingLeavesTheWeightsAloneWhenItDeclines)
+{
+    // A declined text leaves the weights alone, so the document's reading starts clean.
+    auto weights = std::make_unique<ModelWeights>();
+    weights->inputSize = 9;
+    weights->denseBias = 3.0f;
+
+    const auto text = validText().dump() + "]";
+    EXPECT_FALSE (readModelTextDirectly (text.data(), text.size(), *weights));
+    EXPECT_EQ (weights->inputSize, 9);
+    EXPECT_EQ (weights->denseBias, 3.0f);
+    EXPECT_TRUE (allZero (weights->recurrentWeights));
 }

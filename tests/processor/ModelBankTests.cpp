@@ -4,6 +4,10 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <thread>
+
 namespace
 {
 constexpr int signalLength = 256;
@@ -59,6 +63,54 @@ std::map<int, juce::String> expectedSlots()
 
     return slots;
 }
+
+template <typename T>
+bool sameBytes (const T& a, const T& b)
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
+
+// A network pads behind its input frame, so it is compared member by member; its layers have
+// no padding.
+template <int n>
+bool sameNetwork (const LstmNetwork<n>& a, const LstmNetwork<n>& b)
+{
+    return sameBytes (a.inputFrame, b.inputFrame) && sameBytes (a.lstm, b.lstm) && sameBytes (a.dense, b.dense);
+}
+
+bool sameSlot (const NeuralModel& a, const NeuralModel& b)
+{
+    return a.inputSize == b.inputSize
+           && sameBytes (a.lastConditioningValue, b.lastConditioningValue)
+           && sameBytes (a.conditioningStep, b.conditioningStep)
+           && a.conditioningRamp == b.conditioningRamp
+           && sameNetwork (a.network1, b.network1)
+           && sameNetwork (a.network2, b.network2)
+           && sameNetwork (a.network3, b.network3)
+           && sameBytes (a.inputs2, b.inputs2)
+           && sameBytes (a.inputs3, b.inputs3);
+}
+
+// Each slot of a bank as loading its text straight into a new slot leaves it; unloaded slots new.
+std::vector<std::unique_ptr<NeuralModel>> directlyLoadedBank()
+{
+    const auto slots = expectedSlots();
+    std::vector<std::unique_ptr<NeuralModel>> bank;
+
+    for (int slot = 0; slot < 100; ++slot)
+        bank.push_back (slots.count (slot) != 0 ? modelFromResource (slots.at (slot)) : std::make_unique<NeuralModel>());
+
+    return bank;
+}
+
+void expectBanksHold (GuipluginAudioProcessor& processor, const std::vector<std::unique_ptr<NeuralModel>>& bank)
+{
+    for (int slot = 0; slot < 100; ++slot)
+    {
+        EXPECT_TRUE (sameSlot (ProcessorInspector::leftModel (processor, slot), *bank[(size_t) slot])) << "left slot " << slot;
+        EXPECT_TRUE (sameSlot (ProcessorInspector::rightModel (processor, slot), *bank[(size_t) slot])) << "right slot " << slot;
+    }
+}
 } // namespace
 
 TEST (ModelBanks, EveryLoadedSlotRunsItsTextInBothBanks)
@@ -83,6 +135,51 @@ TEST (ModelBanks, EveryLoadedSlotRunsItsTextInBothBanks)
         EXPECT_EQ (run (ProcessorInspector::leftModel (*processor, slot), input), expected);
         EXPECT_EQ (run (ProcessorInspector::rightModel (*processor, slot), input), expected);
         EXPECT_NE (expected, input); // a loaded network changes the signal
+    }
+}
+
+TEST (ModelBanks, EverySlotHoldsWhatLoadingItsTextDirectlyGives)
+{
+    const auto bank = directlyLoadedBank();
+
+    // The first processor of this process may read the texts; the second finds them read.
+    for (int instance = 0; instance < 2; ++instance)
+    {
+        SCOPED_TRACE (instance);
+        expectBanksHold (*makeProcessor(), bank);
+    }
+}
+
+TEST (ModelBanks, ProcessorsMadeOnSeveralThreadsAtOnceHoldTheSameSlots)
+{
+    // Under CTest every test runs in a process of its own, so these threads also race to be the
+    // first to need the texts.
+    constexpr int numThreads = 6;
+    std::vector<std::unique_ptr<GuipluginAudioProcessor>> processors (numThreads);
+    std::atomic<int> notStarted { numThreads };
+    std::vector<std::thread> threads;
+
+    for (auto& processor : processors)
+    {
+        threads.emplace_back ([&processor, &notStarted]
+                              {
+                                  --notStarted;
+
+                                  while (notStarted.load() > 0)
+                                      std::this_thread::yield();
+
+                                  processor = makeProcessor(); });
+    }
+
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto bank = directlyLoadedBank();
+
+    for (auto& processor : processors)
+    {
+        ASSERT_NE (processor, nullptr);
+        expectBanksHold (*processor, bank);
     }
 }
 
