@@ -236,7 +236,7 @@ juce::Image composeSheet()
 } // namespace
 
 // Writes the contact sheet of every control to the file named by KORVALUNE_CONTROLS_PICTURE
-// (the build's "controls_picture" target points it at docs/controls.png), else to a temporary file.
+// (the build's "korvalune_controls_picture" target points it at docs/controls.png), else to a temporary file.
 TEST (ContactSheet, ShowsEveryControl)
 {
     const auto sheet = composeSheet();

@@ -148,6 +148,15 @@ TEST (PresetLook, BoxTextIsTheCompiledInFontAt36MadeOnce)
 
     // The same typeface object every time, not a new one per call.
     EXPECT_EQ (look.getComboBoxFont (box).getTypefacePtr(), font.getTypefacePtr());
+
+    // The box's label takes it when the box lays out its text.
+    box.setLookAndFeel (&look);
+    box.setBounds (0, 0, 350, 120);
+    auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getFont().getHeight(), 36.0f);
+    EXPECT_EQ (label->getFont().getTypefaceName(), typeface->getName());
+    box.setLookAndFeel (nullptr);
 }
 
 TEST (PresetLook, MenuOpensWideAgainstAnAreaRightOfTheBox)
