@@ -1,4 +1,5 @@
 #include "GuipluginAudioProcessor.h"
+#include "ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -6,33 +7,69 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
 // The processor's block callback on host-like blocks (buffers that refer to the host's memory),
-// stereo, 512 samples, default parameters: type A, Lo-Fi and soft clipper off; 2x oversampling at
-// 48 kHz, none at 96 kHz. The two channels carry different signals. "realtime" is seconds of audio
-// per second of one core's time, on every row from that row's time.
+// stereo, prepared for the block size it is given, at 44.1, 48 and 96 kHz (2x oversampling at the
+// first two, none at 96 kHz), over blocks of 1, 32, 512 and 2048 samples, in three settings: the
+// defaults (type A, Lo-Fi and soft clipper off), the defaults with Lo-Fi on, and no type on (no
+// network runs). The two channels carry different signals. "realtime" is seconds of audio per
+// second of one core's time, on every row from that row's time; "ns_per_sample" is the time per
+// sample frame.
 
 namespace
 {
-constexpr int blockSize = 512;
 constexpr const char* audioSecondsCounter = "audio_seconds"; // per iteration
+constexpr const char* samplesCounter = "samples"; // per iteration
+
+enum Setting
+{
+    defaults,
+    loFiOn,
+    noTypeOn
+};
+
+// One processor per row, released before the framework shuts down.
+std::map<std::tuple<double, int, Setting>, std::unique_ptr<GuipluginAudioProcessor>> processors;
+
+void setParameter (GuipluginAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.getValueTreeState().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
 
 void processBlock (benchmark::State& state)
 {
     const auto sampleRate = static_cast<double> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+    const auto setting = static_cast<Setting> (state.range (2));
 
-    // Made and prepared outside the timing: construction reads every network text.
-    auto processor = std::make_unique<GuipluginAudioProcessor>();
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
+    // Made and prepared once per row, outside the timing (construction reads every network text),
+    // and kept for the row's later runs.
+    auto& processor = processors[{ sampleRate, blockSize, setting }];
 
-    // One second of input, handed over block by block: a tone and a little noise on each
-    // channel, with another tone and other noise on the right.
-    const auto length = static_cast<int> (sampleRate) / blockSize * blockSize;
+    if (processor == nullptr)
+    {
+        processor = std::make_unique<GuipluginAudioProcessor>();
+
+        if (setting == loFiOn)
+            setParameter (*processor, ParameterIds::sm2Button, 1.0f);
+
+        if (setting == noTypeOn)
+            setParameter (*processor, ParameterIds::typeAbutton, 0.0f);
+
+        processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+
+    // One second of input (whole blocks), handed over block by block: a tone and a little noise
+    // on each channel, with another tone and other noise on the right.
+    const auto length = std::max (static_cast<int> (sampleRate) / blockSize, 1) * blockSize;
     const double tones[] { 220.0, 331.0 };
     std::vector<float> input[2];
     juce::Random noise (17);
@@ -46,7 +83,7 @@ void processBlock (benchmark::State& state)
                                          + 0.02f * (noise.nextFloat() - 0.5f);
     }
 
-    std::vector<float> left (blockSize), right (blockSize);
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
     float* channels[] { left.data(), right.data() };
     juce::MidiBuffer midi;
     int position = 0;
@@ -63,10 +100,11 @@ void processBlock (benchmark::State& state)
     }
 
     state.counters[audioSecondsCounter] = blockSize / sampleRate;
+    state.counters[samplesCounter] = blockSize;
 }
 
 // A statistic applies to every counter alike: the min row's own "realtime" would be the
-// slowest run's. So the factor is formed here, for each row from its own time (the spread
+// slowest run's. So the factors are formed here, for each row from its own time (the spread
 // rows, where the audio length's spread is 0, show 0).
 class RealtimeReporter final : public benchmark::ConsoleReporter
 {
@@ -80,29 +118,43 @@ public:
         for (auto& row : rows)
         {
             const auto audioSeconds = row.counters.find (audioSecondsCounter);
+            const auto samples = row.counters.find (samplesCounter);
 
-            if (audioSeconds == row.counters.end())
+            if (audioSeconds == row.counters.end() || samples == row.counters.end())
                 continue;
 
-            row.counters["realtime"] = row.cpu_accumulated_time > 0.0 ? audioSeconds->second.value * static_cast<double> (row.iterations) / row.cpu_accumulated_time
-                                                                      : 0.0;
+            const auto seconds = row.cpu_accumulated_time;
+            const auto iterations = static_cast<double> (row.iterations);
+            row.counters["realtime"] = seconds > 0.0 ? audioSeconds->second.value * iterations / seconds : 0.0;
+            row.counters["ns_per_sample"] = samples->second.value > 0.0 ? seconds * 1.0e9 / (iterations * samples->second.value) : 0.0;
 
-            row.counters.erase (audioSeconds);
+            row.counters.erase (audioSecondsCounter);
+            row.counters.erase (samplesCounter);
         }
 
         ConsoleReporter::ReportRuns (rows);
     }
 };
+
+void callbackRows (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "rate", "block", "setting" });
+
+    for (auto setting : { defaults, loFiOn, noTypeOn })
+        for (auto rate : { 44100, 48000, 96000 })
+            for (auto block : { 1, 32, 512, 2048 })
+                b->Args ({ rate, block, setting });
+}
 } // namespace
 
-// Seven runs, the fastest next to the median: on a shared machine the fastest is the one least
-// disturbed by other work.
+// Five runs of each row, the fastest next to the median: on a shared machine the fastest is the
+// one least disturbed by other work. Settings: 0 defaults, 1 Lo-Fi on, 2 no type on.
 BENCHMARK (processBlock)
-    ->Name ("Processor/ProcessBlock/512")
-    ->Arg (48000)
-    ->Arg (96000)
+    ->Name ("Processor/ProcessBlock")
+    ->Apply (callbackRows)
     ->Unit (benchmark::kMicrosecond)
-    ->Repetitions (7)
+    ->MinTime (0.2)
+    ->Repetitions (5)
     ->ReportAggregatesOnly (true)
     ->ComputeStatistics ("min", [] (const std::vector<double>& v)
                          { return *std::min_element (v.begin(), v.end()); });
@@ -127,6 +179,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce; // the parameter state runs a timer
         RealtimeReporter reporter;
         benchmark::RunSpecifiedBenchmarks (&reporter);
+        processors.clear();
     }
 
     benchmark::Shutdown();

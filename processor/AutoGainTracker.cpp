@@ -4,13 +4,41 @@
 
 #include <cmath>
 
+namespace
+{
+bool sharesSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) noexcept
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples() || a.hasBeenCleared() != b.hasBeenCleared())
+        return false;
+
+    for (int channel = 0; channel < a.getNumChannels(); ++channel)
+        if (a.getReadPointer (channel) != b.getReadPointer (channel))
+            return false;
+
+    return true;
+}
+} // namespace
+
 void AutoGainTracker::update (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output) noexcept
 {
     const auto numChannels = input.getNumChannels();
 
-    // Both over the input's channels, each divided by its own channel count.
-    inputDbSum += Levels::gainToDecibels (Levels::meanRms (input, numChannels, input.getNumChannels()));
-    outputDbSum += Levels::gainToDecibels (Levels::meanRms (output, numChannels, output.getNumChannels()));
+    // Both over the input's channels, each divided by its own channel count. When the two share
+    // their samples (every host block) the output's level is the input's.
+    const auto inputLevel = Levels::meanRms (input, numChannels, input.getNumChannels());
+    const auto outputLevel = sharesSamples (input, output) ? inputLevel : Levels::meanRms (output, numChannels, output.getNumChannels());
+    inputDbSum += Levels::gainToDecibels (inputLevel);
+    outputDbSum += Levels::gainToDecibels (outputLevel);
+
+    // Finite levels keep the sums finite; should they not be, the window starts again rather
+    // than carry a non-finite value into the offset for good.
+    if (! (std::isfinite (inputDbSum) && std::isfinite (outputDbSum)))
+    {
+        inputDbSum = 0.0f;
+        outputDbSum = 0.0f;
+        blockCount = 0;
+        return;
+    }
 
     if (++blockCount >= blocksPerUpdate)
     {
@@ -20,6 +48,22 @@ void AutoGainTracker::update (const juce::AudioBuffer<float>& input, const juce:
         outputDbSum = 0.0f;
         blockCount = 0;
     }
+
+    if (! std::isfinite (offset))
+        offset = 0.0f;
+}
+
+void AutoGainTracker::reset() noexcept
+{
+    inputDbSum = 0.0f;
+    outputDbSum = 0.0f;
+    blockCount = 0;
+    offset = 0.0f;
+}
+
+bool AutoGainTracker::hasFiniteState() const noexcept
+{
+    return std::isfinite (inputDbSum) && std::isfinite (outputDbSum) && std::isfinite (offset);
 }
 
 float AutoGainTracker::getLevel (float typeOffsetDb, float drive, bool autoGainOn) const noexcept
@@ -27,6 +71,6 @@ float AutoGainTracker::getLevel (float typeOffsetDb, float drive, bool autoGainO
     if (! autoGainOn)
         return Levels::decibelsToGain (Levels::gainToDecibels (drive));
 
-    const auto decibels = 1.2f * offset + (typeOffsetDb - Levels::gainToDecibels (std::pow (drive, 0.9f)));
+    const auto decibels = offsetWeight * offset + (typeOffsetDb - Levels::gainToDecibels (std::pow (drive, drivePower)));
     return Levels::decibelsToGain (decibels);
 }

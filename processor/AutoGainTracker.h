@@ -24,6 +24,11 @@ public:
     float getOffset() const noexcept { return offset; }
     void setOffset (float newOffset) noexcept { offset = newOffset; }
 
+    /** Sums, count and offset back to their starting values. */
+    void reset() noexcept;
+
+    bool hasFiniteState() const noexcept;
+
     static constexpr int blocksPerUpdate = 200;
 
 private:
@@ -32,4 +37,7 @@ private:
     int blockCount = 0;
     float coefficient = 0.05f; // share of the difference taken per update
     float offset = 0.0f; // dB
+
+    static constexpr float offsetWeight = 1.2f; // of the tracked offset in the level
+    static constexpr float drivePower = 0.9f; // the level takes back drive^0.9
 };

@@ -163,28 +163,6 @@ void GuipluginAudioProcessor::loadModels()
     }
 }
 
-void GuipluginAudioProcessor::selectModel (int slot, bool immediately)
-{
-    jassert (juce::isPositiveAndBelow (slot, ModelCatalogue::numSlots));
-
-    targetLeftModel = &leftModels[(size_t) slot];
-    targetRightModel = &rightModels[(size_t) slot];
-
-    if (immediately)
-    {
-        currentLeftModel = targetLeftModel;
-        currentRightModel = targetRightModel;
-        modelConditioned = currentLeftModel->getInputSize() > 1;
-        modelSwitchCountdown = 0;
-    }
-    else
-    {
-        modelSwitchCountdown = 12; // blocks of the fade-out, silence and fade-in switch
-    }
-
-    modelActive = true;
-}
-
 //==============================================================================
 const juce::String GuipluginAudioProcessor::getName() const
 {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "AutoGainTracker.h"
+#include "GainReductionNeedle.h"
 #include "HalfBandOversampler.h"
+#include "LatencyDelay.h"
 #include "ModelCatalogue.h"
 #include "ParameterIds.h"
 #include "RateReducer.h"
@@ -35,6 +37,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    /** The host's bypass: the input, delayed by the reported latency. */
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -73,10 +78,6 @@ public:
     // Display values, written by the audio path; the window's widgets poll them through their addresses.
     std::atomic<float> gainReductionDisplay { 0.0f }; // needle value
 
-private:
-    float lastNeedleTarget; // needle target of the previous powered block
-
-public:
     std::atomic<float> leftMeterLevels[2] { 0.0f, 0.0f };
     std::atomic<float> rightMeterLevels[2] { 0.0f, 0.0f };
 
@@ -90,6 +91,8 @@ private:
     // The audio path (ProcessorAudio.cpp).
     struct BlockParameters;
     BlockParameters readParameters() const noexcept;
+    std::array<const std::atomic<float>*, 24> rawValues() const noexcept; // in the order of rawValueDefaults
+    void cacheParameterDefaults();
     void processPiece (juce::AudioBuffer<float>& buffer);
     float detectTypeChange (const BlockParameters& parameters) noexcept;
     void applyModelSwitchStep (juce::AudioBuffer<float>& buffer) noexcept;
@@ -97,7 +100,6 @@ private:
     void processSoftClip (juce::dsp::AudioBlock<float>& block, int numChannels, float dust) noexcept;
     void runNetworks (juce::dsp::AudioBlock<float>& block, float drive) noexcept;
     void processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& parameters, int numChannels) noexcept;
-    void updateNeedle (double sampleRate) noexcept;
     void updateMeters (const juce::AudioBuffer<float>& buffer) noexcept;
     void updateDisplaysPoweredOff() noexcept;
 
@@ -133,6 +135,8 @@ private:
     RateReducer rateReducers[2]; // Lo-Fi sample-and-hold, index = channel
 
     juce::dsp::IIR::Filter<float> leftLoFiFilter, rightLoFiFilter;
+    float loFiDesignCutoff = -1.0f; // Hz, and the rate below: what the Lo-Fi filters' coefficients are for
+    double loFiDesignRate = 0.0;
 
     SvfEqSection lowShelf, highBand, midBell;
 
@@ -147,10 +151,17 @@ private:
 
     bool isPrepared = false;
     int preparedBlockSize = 0; // longer host blocks are processed in pieces of this size
+    int preparedChannels = 0; // channels the path's units are made for; any others pass unchanged
     juce::AudioBuffer<float> dryBuffer;
 
+    // Silence standing in for the input of preparation's warm-up blocks, which the automatic gain
+    // compares with their output; null for every other block.
+    const juce::AudioBuffer<float>* warmUpInput = nullptr;
+
+    LatencyDelay bypassDelay; // the input held back by the latency, for power off and the host's bypass
+
     juce::SmoothedValue<float> highGainSmoother, midGainSmoother, lowGainSmoother, highFreqSmoother, lowFreqSmoother;
-    juce::SmoothedValue<float> needleSmoother;
+    GainReductionNeedle needle;
     float needleExponent = 2.0f;
 
     float meanInputRms, meanOutputRms;
@@ -175,6 +186,11 @@ private:
     std::atomic<float>* agButtonValue = nullptr;
     std::atomic<float>* outPKnobValue = nullptr;
     std::atomic<float>* typeButtonValues[ParameterIds::numTypes] {}; // types A to H
+
+    // Each parameter's effective default in its own units, in the order of readParameters: a
+    // value that is not finite is read as this.
+    static constexpr int numRawValues = 16 + ParameterIds::numTypes;
+    std::array<float, numRawValues> rawValueDefaults {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
 };

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cmath>
+
 //==============================================================================
 /** Level arithmetic shared by the automatic gain, the needle and the meters. */
 namespace Levels
@@ -22,13 +24,26 @@ inline float decibelsToGain (float decibels) noexcept
 }
 
 /** RMS of one channel over the whole buffer: squares in single precision, summed in double.
-        0 for an empty or cleared buffer and for a channel the buffer does not have. */
+        0 for an empty or cleared buffer and for a channel the buffer does not have. Finite for
+        any finite samples: where a square overflows single precision, the squares are formed in
+        double precision instead. */
 inline float channelRms (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     if (! juce::isPositiveAndBelow (channel, buffer.getNumChannels()))
         return 0.0f;
 
-    return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+    const auto rms = buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
+
+    if (std::isfinite (rms))
+        return rms;
+
+    const auto* samples = buffer.getReadPointer (channel);
+    double sum = 0.0;
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        sum += static_cast<double> (samples[i]) * static_cast<double> (samples[i]);
+
+    return static_cast<float> (std::sqrt (sum / buffer.getNumSamples()));
 }
 
 /** The channel levels of channels 0 to numChannels - 1 added up (missing channels count 0),
@@ -43,6 +58,15 @@ inline float meanRms (const juce::AudioBuffer<float>& buffer, int numChannels, i
     for (int channel = 0; channel < numChannels; ++channel)
         sum += channelRms (buffer, channel);
 
-    return sum / static_cast<float> (divisor);
+    if (std::isfinite (sum))
+        return sum / static_cast<float> (divisor);
+
+    // Levels near the largest float overflow the single-precision sum; their mean does not.
+    double wideSum = 0.0;
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        wideSum += static_cast<double> (channelRms (buffer, channel));
+
+    return static_cast<float> (wideSum / divisor);
 }
 } // namespace Levels

@@ -2,7 +2,9 @@
 
 #include "GuipluginAudioProcessor.h"
 
+#include "FixedFilterDesign.h"
 #include "Levels.h"
+#include "LoFiGrid.h"
 #include "SoftClip.h"
 
 #include <algorithm>
@@ -10,8 +12,8 @@
 
 namespace
 {
-constexpr double fixedHighPassFrequency = 10.0; // Hz
-constexpr float fixedLowPassFrequency = 20000.0f; // Hz
+constexpr float fixedHighPassFrequency = 10.0f; // Hz
+constexpr double fixedLowPassFrequency = 20000.0; // Hz
 
 // The fixed low-pass's cutoff never passes this share of the sample rate: at 40 kHz and below
 // 20 kHz would not lie below half the rate and its coefficients would be unstable.
@@ -22,11 +24,16 @@ constexpr double highestCutoffShare = 0.49;
 constexpr int fallbackBlockSize = 1024;
 
 constexpr int warmUpSamples = 5000;
+constexpr int warmUpChannels = 2; // at most
 constexpr int meterWindowMilliseconds = 300;
 constexpr float meterScale = 7.0f;
 
-constexpr double needleRampSeconds = 0.00001;
 constexpr double equaliserRampSeconds = 0.5;
+constexpr double gainRampSeconds = 0.1; // every gain stage but the output
+constexpr double outputRampSeconds = 0.3;
+
+constexpr float percent = 100.0f; // the dry/wet knob's unit
+constexpr float manualOutputLift = 0.5f; // added to the output knob's gain with automatic gain off
 
 constexpr float midBellFrequency = 1000.0f; // Hz
 constexpr float midBellQ = 0.2f;
@@ -52,7 +59,9 @@ struct SwitchStep
     float startGain, endGain;
 };
 
-constexpr SwitchStep switchSteps[13] {
+constexpr int switchLength = 12; // blocks: four fading out, the swap, three more silent, four fading in
+
+constexpr SwitchStep switchSteps[switchLength + 1] {
     { false, 1.0f, 1.0f }, // 0: no switch running
     { false, 0.75f, 1.0f }, // 1: fade in
     { false, 0.5f, 0.75f }, // 2
@@ -68,13 +77,12 @@ constexpr SwitchStep switchSteps[13] {
     { false, 1.0f, 0.75f }, // 12
 };
 
+// Preparation starts the switch's last three steps, so the warm-up absorbs a fade-in from 0.25.
+constexpr int preparationFadeInSteps = 3;
+
 constexpr int switchSwapStep = 8;
 
-bool isOn (const std::atomic<float>* value) noexcept
-{
-    return value->load() != 0.0f;
-}
-
+// -1 when no type is on.
 int firstTypeOn (const bool (&types)[ParameterIds::numTypes]) noexcept
 {
     for (int type = 0; type < ParameterIds::numTypes; ++type)
@@ -111,30 +119,58 @@ struct GuipluginAudioProcessor::BlockParameters
     bool types[ParameterIds::numTypes];
 };
 
+std::array<const std::atomic<float>*, GuipluginAudioProcessor::numRawValues> GuipluginAudioProcessor::rawValues() const noexcept
+{
+    static_assert (ParameterIds::numTypes == 8);
+    return { outtrimKnobValue, intrimKnobValue, drymixKnobValue, driveKnobValue, reduxKnobValue, sdriveKnobValue, lfKnobValue, mfKnobValue, hfKnobValue, lfFreqKnobValue, hfFreqKnobValue, powerButtonValue, smButtonValue, sm2ButtonValue, agButtonValue, outPKnobValue, typeButtonValues[0], typeButtonValues[1], typeButtonValues[2], typeButtonValues[3], typeButtonValues[4], typeButtonValues[5], typeButtonValues[6], typeButtonValues[7] };
+}
+
 GuipluginAudioProcessor::BlockParameters GuipluginAudioProcessor::readParameters() const noexcept
 {
+    const auto values = rawValues();
+
+    // A value that is not finite (a damaged state can carry one) reads as the parameter's default.
+    float v[numRawValues];
+
+    for (int i = 0; i < numRawValues; ++i)
+    {
+        const auto value = values[(size_t) i]->load();
+        v[i] = std::isfinite (value) ? value : rawValueDefaults[(size_t) i];
+    }
+
     BlockParameters p;
-    p.outputTrimDb = outtrimKnobValue->load();
-    p.inputTrimDb = intrimKnobValue->load();
-    p.dryMix = drymixKnobValue->load();
-    p.drive = driveKnobValue->load();
-    p.lowFiAmount = reduxKnobValue->load();
-    p.dust = sdriveKnobValue->load();
-    p.lowGainDb = lfKnobValue->load();
-    p.midGainDb = mfKnobValue->load();
-    p.highGainDb = hfKnobValue->load();
-    p.lowFrequency = lfFreqKnobValue->load();
-    p.highFrequency = hfFreqKnobValue->load();
-    p.powerOn = isOn (powerButtonValue);
-    p.clipperOn = isOn (smButtonValue);
-    p.loFiOn = isOn (sm2ButtonValue);
-    p.autoGainOn = isOn (agButtonValue);
-    p.outputKnob = outPKnobValue->load();
+    p.outputTrimDb = v[0];
+    p.inputTrimDb = v[1];
+    p.dryMix = v[2];
+    p.drive = v[3];
+    p.lowFiAmount = v[4];
+    p.dust = v[5];
+    p.lowGainDb = v[6];
+    p.midGainDb = v[7];
+    p.highGainDb = v[8];
+    p.lowFrequency = v[9];
+    p.highFrequency = v[10];
+    p.powerOn = v[11] != 0.0f;
+    p.clipperOn = v[12] != 0.0f;
+    p.loFiOn = v[13] != 0.0f;
+    p.autoGainOn = v[14] != 0.0f;
+    p.outputKnob = v[15];
 
     for (int type = 0; type < ParameterIds::numTypes; ++type)
-        p.types[type] = isOn (typeButtonValues[type]);
+        p.types[type] = v[16 + type] != 0.0f;
 
     return p;
+}
+
+void GuipluginAudioProcessor::cacheParameterDefaults()
+{
+    const auto values = rawValues();
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            for (int i = 0; i < numRawValues; ++i)
+                if (valueTreeState->getRawParameterValue (ranged->paramID) == values[(size_t) i])
+                    rawValueDefaults[(size_t) i] = ranged->convertFrom0to1 (ranged->getDefaultValue());
 }
 
 //==============================================================================
@@ -151,42 +187,33 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto largestBlockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
     const auto numOutputs = getTotalNumOutputChannels();
 
-    *highPassFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeHighPass (sampleRate, static_cast<float> (fixedHighPassFrequency));
-    *lowPassFilter.state = juce::dsp::IIR::ArrayCoefficients<float>::makeLowPass (sampleRate, static_cast<float> (std::min (static_cast<double> (fixedLowPassFrequency), highestCutoffShare * sampleRate)));
+    *highPassFilter.state = FixedFilterDesign::highPass (sampleRate, fixedHighPassFrequency);
+    *lowPassFilter.state = FixedFilterDesign::lowPass (sampleRate, static_cast<float> (std::min (fixedLowPassFrequency, highestCutoffShare * sampleRate)));
 
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (largestBlockSize), static_cast<juce::uint32> (numOutputs) };
     highPassFilter.prepare (spec);
     lowPassFilter.prepare (spec);
-
-    needleSmoother.reset (sampleRate, needleRampSeconds);
 
     for (auto& reducer : rateReducers)
         reducer.prepare (spec);
 
     leftLoFiFilter.reset();
     rightLoFiFilter.reset();
+    loFiDesignCutoff = -1.0f; // the first block designs the Lo-Fi low-pass
 
     leftShaper = softClip;
     rightShaper = softClip;
 
-    // Needle at rest.
-    needleSmoother.setTargetValue (1.0f);
-    gainReductionDisplay.exchange (needleSmoother.getNextValue());
-    lastNeedleTarget = 1.0f;
+    gainReductionDisplay.exchange (needle.prepare (sampleRate));
 
     oversamplingFactor = (sampleRate == 44100.0 || sampleRate == 48000.0) ? 1 : 0;
 
     // The first type switched on chooses the networks at once, without a switch.
-    for (int type = 0; type < ParameterIds::numTypes; ++type)
-    {
-        const auto* value = valueTreeState->getRawParameterValue (ParameterIds::typeButtons[type]);
+    cacheParameterDefaults();
+    const auto firstType = firstTypeOn (readParameters().types);
 
-        if (value != nullptr && isOn (value))
-        {
-            selectModel (ModelCatalogue::firstTypeSlot + type, true);
-            break;
-        }
-    }
+    if (firstType >= 0)
+        selectModel (ModelCatalogue::firstTypeSlot + firstType, true);
 
     for (auto* sampler : { &oversampler, &dryOversampler })
         sampler->prepare (numOutputs, oversamplingFactor, largestBlockSize);
@@ -199,13 +226,13 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     rightMeterWindow.prepare (static_cast<float> (sampleRate), static_cast<float> (largestBlockSize), meterWindowMilliseconds);
 
     const std::pair<juce::dsp::Gain<float>*, double> gainRamps[] {
-        { &inputTrimGain, 0.1 },
-        { &driveGain, 0.1 },
-        { &outputTrimGain, 0.1 },
-        { &dryGain, 0.1 },
-        { &wetGain, 0.1 },
-        { &outputGain, 0.3 },
-        { &levelGain, 0.1 },
+        { &inputTrimGain, gainRampSeconds },
+        { &driveGain, gainRampSeconds },
+        { &outputTrimGain, gainRampSeconds },
+        { &dryGain, gainRampSeconds },
+        { &wetGain, gainRampSeconds },
+        { &outputGain, outputRampSeconds },
+        { &levelGain, gainRampSeconds },
     };
 
     for (auto [gain, seconds] : gainRamps)
@@ -220,7 +247,9 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
         if (model != nullptr)
             model->reset();
 
-    setLatencySamples (static_cast<int> (oversampler.getLatencyInSamples()));
+    const auto latency = static_cast<int> (oversampler.getLatencyInSamples());
+    setLatencySamples (latency);
+    bypassDelay.prepare (numOutputs, latency);
 
     for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
         smoother->reset (sampleRate, equaliserRampSeconds);
@@ -229,19 +258,30 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     highBand.reset();
     midBell.reset();
 
+    // A tracker that huge levels or a damaged value have left without a finite state starts afresh.
+    if (! autoGain.hasFiniteState())
+        autoGain.reset();
+
     preparedBlockSize = largestBlockSize;
+    preparedChannels = numOutputs;
     isPrepared = true;
-    modelSwitchCountdown = 3; // the warm-up absorbs a fade-in from 0.25
+    modelSwitchCountdown = preparationFadeInSteps;
 
     // Primes every state of the path with silence; the current parameters decide the path taken.
-    juce::AudioBuffer<float> warmUpBlock (std::min (getTotalNumInputChannels(), 2), largestBlockSize);
+    // The automatic gain compares each warm-up block's output with silence.
+    juce::AudioBuffer<float> warmUpBlock (std::min (getTotalNumInputChannels(), warmUpChannels), largestBlockSize);
+    juce::AudioBuffer<float> silence (warmUpBlock.getNumChannels(), largestBlockSize);
+    silence.clear();
     juce::MidiBuffer noMidi;
+    warmUpInput = &silence;
 
     for (int samplesDone = 0; samplesDone < warmUpSamples; samplesDone += largestBlockSize)
     {
         warmUpBlock.clear();
         processBlock (warmUpBlock, noMidi);
     }
+
+    warmUpInput = nullptr;
 }
 
 void GuipluginAudioProcessor::releaseResources()
@@ -260,8 +300,7 @@ void GuipluginAudioProcessor::releaseResources()
     highPassFilter.reset();
     lowPassFilter.reset();
 
-    needleSmoother.setTargetValue (1.0f);
-    gainReductionDisplay.exchange (needleSmoother.getTargetValue());
+    gainReductionDisplay.exchange (needle.park());
 
     leftLoFiFilter.reset();
     rightLoFiFilter.reset();
@@ -301,88 +340,125 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     }
 }
 
+void GuipluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    for (auto channel = getMainBusNumInputChannels(); channel < std::min (getTotalNumOutputChannels(), buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    // Unprepared, the latency the host knows is the last one reported, and there is no line to
+    // hold the input back: it passes as it is.
+    if (isPrepared)
+        bypassDelay.process (buffer);
+}
+
 void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 {
-    // Shares the samples of every host block (their buffers own no memory), so for them the
-    // automatic gain compares a block with itself; a warm-up block is copied.
-    const juce::AudioBuffer<float> inputView (buffer);
-
     const auto p = readParameters();
     const auto sampleRate = getSampleRate();
+    const auto numSamples = buffer.getNumSamples();
 
     const auto inputGain = Levels::decibelsToGain (p.inputTrimDb);
-    const auto mix = p.dryMix / 100.0f;
-    const auto outputKnobGain = p.autoGainOn ? p.outputKnob : p.outputKnob + 0.5f;
+    const auto mix = p.dryMix / percent;
+    const auto outputKnobGain = p.autoGainOn ? p.outputKnob : p.outputKnob + manualOutputLift;
     const auto loFiRate = std::min (sampleRate, (sampleRate - static_cast<double> (loFiMinimumRate)) * (1.0 - static_cast<double> (p.lowFiAmount)) + static_cast<double> (loFiMinimumRate));
     const auto loFiCutoff = static_cast<float> (static_cast<int32_t> (std::nearbyint (loFiRate)) / 3);
 
-    needleExponent = static_cast<float> ((static_cast<double> (p.drive) * 5.5 + static_cast<double> (inputGain)) * 0.2);
+    needleExponent = GainReductionNeedle::exponentFor (p.drive, inputGain);
 
     // Lo-Fi set-up runs in every prepared block, whatever the switches. The coefficients are
     // rewritten in place: the audio thread allocates nothing.
     for (auto& reducer : rateReducers)
         reducer.setRate (std::nearbyint (std::max (loFiRate, 1.0)));
 
-    const auto loFiCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (sampleRate, loFiCutoff);
-    *leftLoFiFilter.coefficients = loFiCoefficients;
-    *rightLoFiFilter.coefficients = loFiCoefficients;
+    // Designed again only when the cutoff moves: the same cutoff gives the same coefficients.
+    if (loFiCutoff != loFiDesignCutoff || sampleRate != loFiDesignRate)
+    {
+        const auto loFiCoefficients = juce::dsp::IIR::ArrayCoefficients<float>::makeFirstOrderLowPass (sampleRate, loFiCutoff);
+        *leftLoFiFilter.coefficients = loFiCoefficients;
+        *rightLoFiFilter.coefficients = loFiCoefficients;
+        loFiDesignCutoff = loFiCutoff;
+        loFiDesignRate = sampleRate;
+    }
 
+    // Power off passes the input held back by the latency, as the powered path does; powered
+    // blocks feed the lines, so a switch shows the delayed input at once.
     if (! p.powerOn)
     {
+        bypassDelay.process (buffer);
         updateDisplaysPoweredOff();
         return;
     }
+
+    bypassDelay.push (buffer);
 
     const auto typeOffsetDb = detectTypeChange (p);
 
     // Non-finite input is taken as silence, before any state of the path can hold it.
     if (! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            replaceNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
+            replaceNonFinite (buffer.getWritePointer (channel), numSamples);
 
-    dryBuffer.makeCopyOf (buffer, true);
+    // The block's own samples, without a copy: the automatic gain compares a host block with
+    // itself (a warm-up block with silence). Taken through the read pointers, which leave the
+    // block's cleared mark alone.
+    const juce::AudioBuffer<float> inputView (const_cast<float* const*> (buffer.getArrayOfReadPointers()), buffer.getNumChannels(), numSamples);
+
+    // Only the channels the units were prepared for: a layout widened without a new preparation
+    // leaves its new channels as they came until the next one.
+    const auto numChannels = std::min (buffer.getNumChannels(), preparedChannels);
+
+    // The dry copy, in the memory preparation sized.
+    dryBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    if (buffer.hasBeenCleared())
+        dryBuffer.clear();
+    else
+        for (int channel = 0; channel < numChannels; ++channel)
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
     driveGain.setGainLinear (p.drive);
     inputTrimGain.setGainDecibels (p.inputTrimDb);
 
-    const auto preparedChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels());
-    juce::dsp::AudioBlock<float> block (buffer);
+    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
     processInPlace (inputTrimGain, block);
     processInPlace (driveGain, block);
 
     meanInputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());
 
     // Channels 0 and 1 of a stereo layout, channel 0 of a mono one.
-    const auto pathChannels = std::min (buffer.getNumChannels(), getTotalNumOutputChannels() >= 2 ? 2 : 1);
+    const auto pathChannels = std::min (numChannels, 2);
 
     if (p.loFiOn)
         processLoFi (buffer, pathChannels);
 
-    auto pathBlock = block.getSubsetChannelBlock (0, static_cast<size_t> (preparedChannels));
-    auto oversampledBlock = oversampler.processSamplesUp (pathBlock);
-    auto dryBlock = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, static_cast<size_t> (std::min (dryBuffer.getNumChannels(), preparedChannels)));
-    dryOversampler.processSamplesUp (dryBlock);
+    // An empty block has nothing to oversample: the oversamplers are not asked for it.
+    if (numSamples > 0)
+    {
+        auto oversampledBlock = oversampler.processSamplesUp (block);
+        auto dryBlock = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, static_cast<size_t> (std::min (dryBuffer.getNumChannels(), numChannels)));
+        dryOversampler.processSamplesUp (dryBlock);
 
-    if (p.clipperOn && oversampledBlock.getNumSamples() > 0)
-        processSoftClip (oversampledBlock, pathChannels, p.dust);
+        if (p.clipperOn && oversampledBlock.getNumSamples() > 0)
+            processSoftClip (oversampledBlock, pathChannels, p.dust);
 
-    if (modelActive)
-        runNetworks (oversampledBlock, p.drive);
+        if (modelActive)
+            runNetworks (oversampledBlock, p.drive);
 
-    oversampler.processSamplesDown (pathBlock);
-    dryOversampler.processSamplesDown (dryBlock);
+        oversampler.processSamplesDown (block);
+        dryOversampler.processSamplesDown (dryBlock);
+    }
 
-    processInPlace (highPassFilter, pathBlock);
-    processInPlace (lowPassFilter, pathBlock);
+    processInPlace (highPassFilter, block);
+    processInPlace (lowPassFilter, block);
 
     meanOutputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());
-    updateNeedle (sampleRate);
+    gainReductionDisplay.exchange (needle.update (meanInputRms, meanOutputRms, needleExponent, gainReductionDisplay.load(), sampleRate));
 
     processEqualiser (buffer, p, pathChannels);
 
     applyModelSwitchStep (buffer);
 
-    autoGain.update (inputView, buffer);
+    autoGain.update (warmUpInput != nullptr ? *warmUpInput : inputView, buffer);
 
     dryGain.setGainLinear (1.0f - mix);
     levelGain.setGainLinear (autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
@@ -395,10 +471,8 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     processInPlace (levelGain, block);
     processInPlace (dryGain, juce::dsp::AudioBlock<float> (dryBuffer));
 
-    for (int channel = 0; channel < std::min (buffer.getNumChannels(), dryBuffer.getNumChannels()); ++channel)
-        juce::FloatVectorOperations::add (buffer.getWritePointer (channel),
-                                          dryBuffer.getReadPointer (channel),
-                                          std::min (buffer.getNumSamples(), dryBuffer.getNumSamples()));
+    for (int channel = 0; channel < std::min (numChannels, dryBuffer.getNumChannels()); ++channel)
+        juce::FloatVectorOperations::add (buffer.getWritePointer (channel), dryBuffer.getReadPointer (channel), std::min (numSamples, dryBuffer.getNumSamples()));
 
     processInPlace (outputTrimGain, block);
 
@@ -406,6 +480,28 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 }
 
 //==============================================================================
+void GuipluginAudioProcessor::selectModel (int slot, bool immediately)
+{
+    jassert (juce::isPositiveAndBelow (slot, ModelCatalogue::numSlots));
+
+    targetLeftModel = &leftModels[(size_t) slot];
+    targetRightModel = &rightModels[(size_t) slot];
+
+    if (immediately)
+    {
+        currentLeftModel = targetLeftModel;
+        currentRightModel = targetRightModel;
+        modelConditioned = currentLeftModel->getInputSize() > 1;
+        modelSwitchCountdown = 0;
+    }
+    else
+    {
+        modelSwitchCountdown = switchLength;
+    }
+
+    modelActive = true;
+}
+
 float GuipluginAudioProcessor::detectTypeChange (const BlockParameters& p) noexcept
 {
     if (! typeFlagsSeen)
@@ -442,7 +538,7 @@ void GuipluginAudioProcessor::applyModelSwitchStep (juce::AudioBuffer<float>& bu
 {
     const auto countdown = modelSwitchCountdown;
 
-    if (countdown <= 0 || countdown > 12)
+    if (countdown <= 0 || countdown > switchLength)
         return;
 
     if (countdown == switchSwapStep)
@@ -466,8 +562,6 @@ void GuipluginAudioProcessor::applyModelSwitchStep (juce::AudioBuffer<float>& bu
 //==============================================================================
 void GuipluginAudioProcessor::processLoFi (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    constexpr float quantum = 1.0f / 16777216.0f; // 2^-24: moves tiny values onto a fixed grid
-
     juce::dsp::IIR::Filter<float>* filters[] { &leftLoFiFilter, &rightLoFiFilter };
 
     for (int channel = 0; channel < numChannels; ++channel)
@@ -476,13 +570,11 @@ void GuipluginAudioProcessor::processLoFi (juce::AudioBuffer<float>& buffer, int
         auto& reducer = rateReducers[static_cast<size_t> (channel)];
         auto& filter = *filters[channel];
 
+        // Tiny values onto a fixed grid first: a pass of its own, which vectorises.
+        LoFiGrid::quantise (samples, buffer.getNumSamples());
+
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            auto x = samples[i];
-            x -= std::fmod (x, quantum);
-            x = reducer.process (x);
-            samples[i] = filter.processSample (x);
-        }
+            samples[i] = filter.processSample (reducer.process (samples[i]));
     }
 }
 
@@ -599,39 +691,6 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
 }
 
 //==============================================================================
-void GuipluginAudioProcessor::updateNeedle (double sampleRate) noexcept
-{
-    // Output level against a steep power of the input level, in dB; silence in reads 0 dB.
-    auto levelDb = 0.0;
-
-    if (meanInputRms != 0.0f)
-        levelDb = juce::Decibels::gainToDecibels (static_cast<double> (meanOutputRms) / std::pow (static_cast<double> (meanInputRms), 3.12),
-                                                  static_cast<double> (Levels::floorDb));
-
-    // Not a number for a negative level (fractional power of a negative base): kept as the last
-    // target, which makes the next ramp length not a number and the needle jump.
-    auto target = static_cast<float> (std::pow (levelDb / 100.0, static_cast<double> (needleExponent)));
-    target = target < 0.0f ? 0.0f : std::min (target, 1.0f);
-
-    if (levelDb > 0.0)
-    {
-        const auto rampSeconds = (std::abs (target - lastNeedleTarget) - 0.106907f) * 0.0097f / 6.293093f + 0.0003f;
-        const auto steps = std::floor (static_cast<double> (rampSeconds) * sampleRate);
-
-        // Restart from the value shown, so each block closes 1/steps of the distance to the target.
-        needleSmoother.setCurrentAndTargetValue (gainReductionDisplay.load());
-        needleSmoother.reset (std::isfinite (steps) ? static_cast<int> (juce::jlimit (-1.0, 1.0e9, steps)) : 0);
-        needleSmoother.setTargetValue (target);
-    }
-    else
-    {
-        needleSmoother.setTargetValue (1.0f);
-    }
-
-    gainReductionDisplay.exchange (needleSmoother.getNextValue());
-    lastNeedleTarget = target;
-}
-
 void GuipluginAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
 {
     leftMeterWindow.push (Levels::channelRms (buffer, 0));
@@ -644,8 +703,7 @@ void GuipluginAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buff
 
 void GuipluginAudioProcessor::updateDisplaysPoweredOff() noexcept
 {
-    needleSmoother.setTargetValue (1.0f);
-    gainReductionDisplay.exchange (needleSmoother.getNextValue());
+    gainReductionDisplay.exchange (needle.stepTowardRest());
 
     leftMeterLevels[1].exchange (0.0f);
     rightMeterLevels[1].exchange (0.0f);

@@ -1,5 +1,6 @@
 #include "RmsWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 void RmsWindow::prepare (float sampleRate, float blockSize, int milliseconds)
@@ -12,6 +13,10 @@ void RmsWindow::prepare (float sampleRate, float blockSize, int milliseconds)
 
     squares.assign (length, 0.0f);
     writeIndex = 0;
+    sum = 0.0;
+    cycleSum = 0.0;
+    numNonZero = 0;
+    numNonFinite = 0;
 }
 
 void RmsWindow::push (float value) noexcept
@@ -19,20 +24,60 @@ void RmsWindow::push (float value) noexcept
     if (squares.empty())
         return;
 
-    squares[writeIndex] = value * value;
-    writeIndex = (writeIndex + 1) % squares.size();
+    auto& slot = squares[writeIndex];
+    const auto square = value * value;
+
+    if (! std::isfinite (slot))
+        --numNonFinite;
+    else
+        sum -= static_cast<double> (slot);
+
+    if (slot != 0.0f)
+        --numNonZero;
+
+    slot = square;
+
+    if (! std::isfinite (square))
+    {
+        ++numNonFinite;
+    }
+    else
+    {
+        sum += static_cast<double> (square);
+        cycleSum += static_cast<double> (square);
+    }
+
+    if (square != 0.0f)
+        ++numNonZero;
+
+    if (++writeIndex == squares.size())
+    {
+        // Every slot has been written since the last wrap: their fresh sum replaces the running one.
+        writeIndex = 0;
+        sum = cycleSum;
+        cycleSum = 0.0;
+    }
 }
 
 float RmsWindow::read() const noexcept
 {
-    if (squares.empty())
+    if (squares.empty() || numNonZero == 0)
         return 0.0f;
 
-    // Summed afresh in slot order on every read, so no running sum can drift.
-    float sum = 0.0f;
+    if (numNonFinite > 0)
+        return readInOrder();
+
+    // Removals can leave a rounding residue just below 0.
+    const auto total = static_cast<float> (std::max (sum, 0.0));
+    return std::sqrt (total / static_cast<float> (squares.size()));
+}
+
+float RmsWindow::readInOrder() const noexcept
+{
+    float total = 0.0f;
 
     for (auto square : squares)
-        sum += square;
+        total += square;
 
-    return std::sqrt (sum / static_cast<float> (squares.size()));
+    return std::sqrt (total / static_cast<float> (squares.size()));
 }

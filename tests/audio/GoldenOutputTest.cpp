@@ -153,13 +153,13 @@ std::uint64_t runCase (const Case& c)
 TEST (GoldenOutput, BlockCallbackGivesTheRecordedBits)
 {
     const Case cases[] {
-        { "48 kHz stereo, host blocks of 512", 48000.0, 2, 512, { 512 }, false, 3.0, 0x54f7c638741465dfull },
-        { "48 kHz stereo, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, false, 3.0, 0x82036d76d37c58f6ull },
-        { "44.1 kHz mono, blocks of 256 and less", 44100.0, 1, 256, { 256, 100, 3 }, false, 3.0, 0x7d280ea9a16833e9ull },
-        { "96 kHz stereo, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, false, 3.0, 0xb5952fa325143121ull },
-        { "48 kHz stereo, both banks alike, host blocks of 512", 48000.0, 2, 512, { 512 }, true, 3.0, 0x42e8fa1072d87d7aull },
-        { "48 kHz stereo, both banks alike, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, true, 3.0, 0xe3d419b4413db287ull },
-        { "96 kHz stereo, both banks alike, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, true, 3.0, 0x8f4abbbc344ddec7ull },
+        { "48 kHz stereo, host blocks of 512", 48000.0, 2, 512, { 512 }, false, 3.0, 0xb73cb28d4d81ee53ull },
+        { "48 kHz stereo, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, false, 3.0, 0x55928fb8f8266df1ull },
+        { "44.1 kHz mono, blocks of 256 and less", 44100.0, 1, 256, { 256, 100, 3 }, false, 3.0, 0x4ff6552c0f772c4eull },
+        { "96 kHz stereo, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, false, 3.0, 0xabb4ce518ec80936ull },
+        { "48 kHz stereo, both banks alike, host blocks of 512", 48000.0, 2, 512, { 512 }, true, 3.0, 0xd636a9690f275deaull },
+        { "48 kHz stereo, both banks alike, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, true, 3.0, 0xe2c40340750851c4ull },
+        { "96 kHz stereo, both banks alike, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, true, 3.0, 0x76978597b078ca35ull },
     };
 
     for (const auto& c : cases)

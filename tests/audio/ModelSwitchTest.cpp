@@ -149,6 +149,9 @@ TEST (ModelSwitch, PowerOffPausesASwitchAndPassesAudio)
 
     setParameter (*processor, ParameterIds::powerButton, 0.0f);
 
+    // The input passes, held back by the latency (the first block's first samples come from the
+    // powered blocks before).
+    const auto latency = processor->getLatencySamples();
     HostBlock block (2, blockSize);
 
     for (int b = 0; b < 5; ++b)
@@ -158,8 +161,8 @@ TEST (ModelSwitch, PowerOffPausesASwitchAndPassesAudio)
         process (*processor, block.view());
 
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
-                ASSERT_EQ (block.channel (c)[i], testSignal (c, b * blockSize + i, sampleRate));
+            for (int i = b == 0 ? latency : 0; i < blockSize; ++i)
+                ASSERT_EQ (block.channel (c)[i], testSignal (c, b * blockSize + i - latency, sampleRate));
     }
 
     EXPECT_EQ (Inspector::modelSwitchCountdown (*processor), 10);

@@ -75,24 +75,28 @@ TEST (SignalPath, UnpreparedOrReleasedProcessorLeavesBlocksAlone)
     }
 }
 
-TEST (SignalPath, PowerOffPassesAudioBitExactly)
+TEST (SignalPath, PowerOffPassesAudioBitExactlyDelayedByTheLatency)
 {
     auto processor = makeDrivenProcessor (44100.0, 512);
     run (*processor, 2, 512, 3);
 
     setParameter (*processor, ParameterIds::powerButton, 0.0f);
 
+    // One stream across the switch: the first powered-off samples are the last powered-on inputs.
+    const auto latency = processor->getLatencySamples();
+    ASSERT_EQ (latency, 49);
+    const long long first = 3 * 512;
     HostBlock block (2, 512);
 
     for (int b = 0; b < 4; ++b)
     {
         block.fill ([&] (int c, int i)
-                    { return testSignal (c, b * 512 + i, 44100.0, 0.9f); });
+                    { return testSignal (c, first + b * 512 + i, 44100.0); });
         process (*processor, block.view());
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
-                ASSERT_EQ (block.channel (c)[i], testSignal (c, b * 512 + i, 44100.0, 0.9f));
+                ASSERT_EQ (block.channel (c)[i], testSignal (c, first + b * 512 + i - latency, 44100.0)) << "block " << b << ", sample " << i;
 
         for (const auto* meter : { processor->leftMeterLevels, processor->rightMeterLevels })
         {

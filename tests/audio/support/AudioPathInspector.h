@@ -24,6 +24,7 @@ struct AudioPathInspector
 
     static size_t meterWindowLength (Processor& p) noexcept { return p.leftMeterWindow.getLength(); }
     static float autoGainOffset (Processor& p) noexcept { return p.autoGain.getOffset(); }
+    static AutoGainTracker& autoGain (Processor& p) noexcept { return p.autoGain; }
 
     /** Runs the needle stage on given mean levels and exponent. */
     static float needleStep (Processor& p, float meanInput, float meanOutput, float exponent, double sampleRate)
@@ -31,9 +32,9 @@ struct AudioPathInspector
         p.meanInputRms = meanInput;
         p.meanOutputRms = meanOutput;
         p.needleExponent = exponent;
-        p.updateNeedle (sampleRate);
+        p.gainReductionDisplay.exchange (p.needle.update (meanInput, meanOutput, exponent, p.gainReductionDisplay.load(), sampleRate));
         return p.gainReductionDisplay.load();
     }
 
-    static float lastNeedleTarget (Processor& p) noexcept { return p.lastNeedleTarget; }
+    static float lastNeedleTarget (Processor& p) noexcept { return p.needle.getLastTarget(); }
 };

@@ -1,0 +1,136 @@
+#include "support/AudioPathInspector.h"
+#include "support/AudioTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+using namespace AudioTestSupport;
+using Inspector = AudioPathInspector;
+
+// Inputs and states a host or a damaged file can bring: extreme rates, huge samples, parameter
+// values that are not numbers, a layout widened without a new preparation.
+
+namespace
+{
+float peakOf (const std::vector<std::vector<float>>& channels)
+{
+    auto peak = 0.0f;
+
+    for (const auto& channel : channels)
+        for (auto x : channel)
+            peak = std::isfinite (x) ? std::max (peak, std::abs (x)) : std::numeric_limits<float>::infinity();
+
+    return peak;
+}
+} // namespace
+
+TEST (AudioPathRobustness, DefaultsStayBoundedAtEveryRateKind)
+{
+    // At 352.8 and 768 kHz the single-precision 10 Hz high-pass once had a pole outside the unit
+    // circle and the output grew without bound within a second.
+    for (auto rate : { 8000.0, 176400.0, 192000.0, 352800.0, 705600.0, 768000.0 })
+    {
+        auto processor = makeProcessor();
+        prepare (*processor, rate, 1024);
+        const auto blocks = (int) (1.5 * rate / 1024);
+        run (*processor, 2, 1024, blocks);
+        const auto tail = run (*processor, 2, 1024, 20, (long long) blocks * 1024);
+        EXPECT_LT (peakOf (tail), 10.0f) << rate << " Hz";
+    }
+}
+
+TEST (AudioPathRobustness, HugeFiniteInputLeavesTheAutomaticGainWorking)
+{
+    // No type on: nothing bounds the level, so the block's levels are as huge as its samples.
+    auto processor = makeProcessor();
+    setParameter (*processor, ParameterIds::typeAbutton, 0.0f);
+    prepare (*processor, 48000.0, 512);
+    run (*processor, 2, 512, 10);
+
+    for (auto huge : { 1.0e30f, -3.0e38f })
+    {
+        HostBlock block (2, 512);
+        block.fill ([&] (int, int i)
+                    { return i % 2 == 0 ? huge : -huge; });
+        process (*processor, block.view());
+    }
+
+    // Past the tracker's next update: the offset is still a number and the output still sounds.
+    const auto after = run (*processor, 2, 512, 260, 0);
+    EXPECT_TRUE (std::isfinite (Inspector::autoGainOffset (*processor)));
+
+    const std::vector<std::vector<float>> lastBlocks { std::vector<float> (after[0].end() - 5120, after[0].end()) };
+    EXPECT_TRUE (std::isfinite (peakOf (lastBlocks)));
+    EXPECT_GT (peakOf (lastBlocks), 0.01f);
+}
+
+TEST (AudioPathRobustness, PreparationResetsATrackerWithoutAFiniteState)
+{
+    auto processor = makeProcessor();
+    prepare (*processor, 48000.0, 512);
+    Inspector::autoGain (*processor).setOffset (std::numeric_limits<float>::quiet_NaN());
+
+    prepare (*processor, 48000.0, 512);
+    EXPECT_TRUE (Inspector::autoGain (*processor).hasFiniteState());
+
+    // A finite offset is kept across preparations.
+    Inspector::autoGain (*processor).setOffset (-1.0f);
+    prepare (*processor, 48000.0, 4096);
+    EXPECT_EQ (Inspector::autoGainOffset (*processor), -1.0f);
+}
+
+TEST (AudioPathRobustness, ParameterValuesThatAreNotNumbersReadAsTheirDefaults)
+{
+    // Every raw value non-finite at once, against every value at its default, same machine, same
+    // input: the same bits.
+    for (auto poison : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity() })
+    {
+        auto reference = makeProcessor();
+        auto poisoned = makeProcessor();
+        prepare (*reference, 48000.0, 256);
+        prepare (*poisoned, 48000.0, 256);
+
+        for (auto* parameter : poisoned->getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                poisoned->getValueTreeState().getRawParameterValue (ranged->paramID)->store (poison);
+
+        const auto expected = run (*reference, 2, 256, 40);
+        const auto actual = run (*poisoned, 2, 256, 40);
+
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ (actual[(size_t) c], expected[(size_t) c]) << poison;
+
+        EXPECT_EQ (poisoned->gainReductionDisplay.load(), reference->gainReductionDisplay.load());
+    }
+}
+
+TEST (AudioPathRobustness, LayoutWidenedWithoutPreparationProcessesThePreparedChannels)
+{
+    // Prepared mono, then handed stereo blocks: channel 0 as a mono processor gives it, channel 1
+    // as it came, until the next preparation.
+    auto mono = makeProcessor();
+    auto widened = makeProcessor();
+
+    for (auto* processor : { mono.get(), widened.get() })
+    {
+        setLayout (*processor, 1);
+        prepare (*processor, 44100.0, 256);
+    }
+
+    setLayout (*widened, 2);
+
+    const auto expected = run (*mono, 1, 256, 30);
+    const auto actual = run (*widened, 2, 256, 30);
+    ASSERT_EQ (actual[0], expected[0]);
+
+    for (size_t n = 0; n < actual[1].size(); ++n)
+        ASSERT_EQ (actual[1][n], testSignal (1, (long long) n, 44100.0)) << n;
+
+    prepare (*widened, 44100.0, 256);
+    const auto stereo = run (*widened, 2, 256, 30);
+    EXPECT_TRUE (std::isfinite (peakOf (stereo)));
+    EXPECT_NE (stereo[1][7000], testSignal (1, 7000, 44100.0));
+}
