@@ -2,12 +2,79 @@
 
 #include "PresetBox.h"
 
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+std::filesystem::path pathOf (const juce::File& file)
+{
+    return std::filesystem::u8path (file.getFullPathName().toRawUTF8());
+}
+
+// A name beside the file that is free and does not end in the preset extension, so that a file
+// left over by a process that died while writing never shows as a preset.
+juce::File temporarySiblingOf (const juce::File& file)
+{
+    auto& random = juce::Random::getSystemRandom();
+    juce::File candidate;
+
+    do
+        candidate = file.getSiblingFile ("." + file.getFileName() + "." + juce::String::toHexString (random.nextInt64()) + ".saving");
+    while (candidate.exists());
+
+    return candidate;
+}
+
+// Writes the bytes to a new file beside the target and moves it over the target in one step
+// (a rename, which replaces an existing file at once), so that a failed or interrupted write
+// leaves the old file as it was. The framework's own move deletes the target first.
+bool replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const auto temporary = temporarySiblingOf (file);
+    bool written = false;
+
+    {
+        juce::FileOutputStream stream (temporary, 16384);
+
+        if (stream.openedOk())
+        {
+            written = stream.write (bytes.getData(), bytes.getSize());
+            stream.flush(); // to the disk as well, before the file takes the old one's place
+            written = written && stream.getStatus().wasOk();
+        }
+    }
+
+    // The stream does not report a short write of its buffer.
+    written = written && temporary.getSize() == (juce::int64) bytes.getSize();
+
+    std::error_code error;
+
+    if (written)
+        std::filesystem::rename (pathOf (temporary), pathOf (file), error);
+
+    if (written && ! error)
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
+bool isMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+} // namespace
+
+//==============================================================================
 ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorToUse,
                                                 juce::AudioProcessorValueTreeState& valueTreeStateToUse,
+                                                juce::CriticalSection& stateLockToUse,
                                                 const juce::File& folder,
                                                 const juce::String& extension)
     : processor (processorToUse),
       valueTreeState (valueTreeStateToUse),
+      stateLock (stateLockToUse),
       presetFolder (folder),
       presetExtension (extension)
 {
@@ -24,11 +91,13 @@ void ProcessorPresetManager::ensureDefaultPreset()
 
     // An existing "Default" file is never rewritten, whatever it holds.
     if (! defaultPreset.existsAsFile())
-        savePreset (nullptr, defaultPreset);
+        writePreset (defaultPreset, nullptr);
 }
 
 void ProcessorPresetManager::setPresetProperties (const juce::String& name, juce::ValueTree::Listener* listenerToExclude)
 {
+    const juce::ScopedLock lock (stateLock);
+
     // A null listener excludes nobody.
     valueTreeState.state.setPropertyExcludingListener (listenerToExclude, presetNamePropertyId, name, nullptr);
     valueTreeState.state.setPropertyExcludingListener (listenerToExclude, modifiedPropertyId, false, nullptr);
@@ -37,8 +106,14 @@ void ProcessorPresetManager::setPresetProperties (const juce::String& name, juce
 //==============================================================================
 void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (file == juce::File())
     {
+        // A modal chooser belongs on the message thread alone; elsewhere this is a cancelled choice.
+        if (! isMessageThread())
+            return;
+
         juce::FileChooser chooser ("Choose output file location...",
                                    presetFolder.getNonexistentChildFile ("New Preset", presetExtension, true),
                                    "*" + presetExtension);
@@ -49,33 +124,55 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         file = chooser.getResult();
     }
 
-    // The file stream appends to an existing file; the preset must hold the new blob alone.
-    if (file.existsAsFile())
-        file.deleteFile();
+    writePreset (file, listenerToExclude);
+}
 
-    // Taking the state writes pending parameter values into the tree. Do it before the mark is
-    // cleared, so that a listener which marks the preset modified on those writes hears them now
-    // and the saved blob still carries a false mark.
-    valueTreeState.copyState();
-
-    setPresetProperties (file.getFileNameWithoutExtension(), listenerToExclude);
-
+bool ProcessorPresetManager::writePreset (const juce::File& file, juce::ValueTree::Listener* listenerToExclude)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    juce::ValueTree savedState;
     juce::MemoryBlock blob;
-    processor.getStateInformation (blob);
 
-    juce::FileOutputStream stream (file, 16384);
+    {
+        const juce::ScopedLock lock (stateLock);
+        savedState = valueTreeState.state;
 
-    if (stream.openedOk())
-        stream.write (blob.getData(), blob.getSize());
+        // The blob that getStateInformation writes once the name and a clear mark are set. Copying
+        // first writes pending parameter values into the tree, so that a listener which marks the
+        // preset modified on those writes hears them before the mark is cleared.
+        auto copy = valueTreeState.copyState();
+        copy.setProperty (presetNamePropertyId, name, nullptr);
+        copy.setProperty (modifiedPropertyId, false, nullptr);
+
+        juce::MemoryOutputStream stream (blob, false);
+        copy.writeToStream (stream);
+    }
+
+    if (! replaceFileWith (file, blob))
+        return false;
+
+    const juce::ScopedLock lock (stateLock);
+
+    // A state that the host put in place meanwhile is not the one saved.
+    if (valueTreeState.state == savedState)
+        setPresetProperties (name, listenerToExclude);
+
+    return true;
 }
 
 void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // The chooser runs a modal loop in which the host may close the window and delete the box.
     juce::Component::SafePointer<PresetBox> boxToRebind (box);
 
     if (! file.exists())
     {
+        // A modal chooser belongs on the message thread alone; elsewhere this is a cancelled choice.
+        if (! isMessageThread())
+            return;
+
         juce::FileChooser chooser ("Choose preset...", presetFolder, "*" + presetExtension);
 
         if (chooser.browseForFileToOpen())
@@ -117,8 +214,35 @@ void ProcessorPresetManager::loadPresetFromFile (const juce::File& file)
 
 void ProcessorPresetManager::loadPresetAtIndex (int index, PresetBox* box)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (index == -1)
         return;
 
     loadPreset (juce::isPositiveAndBelow (index, presetPaths.size()) ? juce::File (presetPaths[index]) : juce::File(), box);
+}
+
+//==============================================================================
+juce::String ProcessorPresetManager::getPresetName() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return valueTreeState.state[presetNamePropertyId].toString();
+}
+
+bool ProcessorPresetManager::isPresetModified() const
+{
+    const juce::ScopedLock lock (stateLock);
+    return (bool) valueTreeState.state[modifiedPropertyId];
+}
+
+void ProcessorPresetManager::setPresetName (const juce::String& name)
+{
+    const juce::ScopedLock lock (stateLock);
+    valueTreeState.state.setProperty (presetNamePropertyId, name, nullptr);
+}
+
+void ProcessorPresetManager::setPresetModified (bool modified)
+{
+    const juce::ScopedLock lock (stateLock);
+    valueTreeState.state.setProperty (modifiedPropertyId, modified, nullptr);
 }

@@ -1,7 +1,8 @@
 #include "GuipluginAudioProcessor.h"
 
 #include "GuipluginAudioProcessorEditor.h"
-#include "StateBlobCheck.h"
+#include "ParameterChildren.h"
+#include "StateBlobReader.h"
 #include "presets/ProcessorPresetManager.h"
 
 #if ! JUCE_WINDOWS
@@ -71,27 +72,6 @@ void makeWritableForOwner (const juce::File& folder)
         ::chmod (folder.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IWUSR);
 #endif
 }
-
-// A parameter that a state tree does not name keeps its current value. Left alone, the
-// framework would append an empty child for it and so reset it to its default; this appends
-// the child first, with the current value, in the framework's order (identifier character codes).
-void appendMissingParameters (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
-{
-    static const juce::Identifier parameterType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
-
-    juce::StringArray missing;
-
-    for (auto* parameter : state.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! tree.getChildWithProperty (idProperty, ranged->paramID).hasType (parameterType))
-                missing.add (ranged->paramID);
-
-    missing.sort (false);
-
-    for (const auto& id : missing)
-        tree.appendChild (juce::ValueTree (parameterType, { { idProperty, id }, { valueProperty, (double) state.getRawParameterValue (id)->load() } }),
-                          nullptr);
-}
 } // namespace
 
 //==============================================================================
@@ -102,8 +82,8 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
 
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameterLayout());
 
-    // The manager may already save the "Default" preset through getStateInformation.
-    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, getPresetFolder(), ".rcp");
+    // The manager may already write the "Default" preset from the state tree.
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, stateLock, getPresetFolder(), ".rcp");
 
     auto& parameters = *valueTreeState;
     outtrimKnobValue = parameters.getRawParameterValue (ParameterIds::outtrimKnob);
@@ -232,30 +212,32 @@ bool GuipluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts
 }
 
 //==============================================================================
-// The blob is the state tree in the framework's tree stream format, nothing else. Both state calls
-// go through the parameter state's locked copy and replacement, so a host calling them off the
-// message thread cannot race the framework's timer writing parameter values into the tree.
+// The blob is the state tree in the framework's tree stream format, nothing else. The state lock
+// serialises every use of the tree by the host's threads and by the preset manager; the copy and
+// the replacement also take the parameter state's own lock against its timer. The audio thread
+// never touches the tree.
 void GuipluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // Writes from the block's start; closing the stream trims the block to the blob.
     juce::MemoryOutputStream stream (destData, false);
+    const juce::ScopedLock lock (stateLock);
     valueTreeState->copyState().writeToStream (stream);
 }
 
 void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0 || ! stateBlobIsBounded (data, (size_t) sizeInBytes))
+    if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    auto tree = juce::ValueTree::readFromData (data, (size_t) sizeInBytes);
-
     // The root's type is not checked: any readable tree becomes the state.
-    if (tree.isValid())
-    {
-        removeNonNumericParameterValues (tree);
-        appendMissingParameters (tree, *valueTreeState);
-        valueTreeState->replaceState (tree);
-    }
+    auto tree = readStateBlob (data, (size_t) sizeInBytes);
+
+    if (! tree.isValid())
+        return;
+
+    const juce::ScopedLock lock (stateLock);
+    prepareParameterChildren (tree, *valueTreeState);
+    valueTreeState->replaceState (tree);
 }
 
 juce::File GuipluginAudioProcessor::getPresetFolder()

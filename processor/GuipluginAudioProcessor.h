@@ -111,6 +111,9 @@ private:
     int modelSwitchCountdown = 0; // blocks left in a model switch
     bool modelActive = false;
 
+    // Held around every read and write of the state tree by the host's threads and the preset
+    // manager (never by the audio thread); declared first, so that it outlives both users.
+    juce::CriticalSection stateLock;
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
 

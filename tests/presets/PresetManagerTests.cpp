@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+
 namespace
 {
 const juce::Identifier presetName { "Current_Selected_Preset" };
@@ -40,6 +45,39 @@ struct ModifiedMarker final : juce::ValueTree::Listener
     }
 
     juce::ValueTree& state;
+};
+
+juce::StringArray fileNamesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories)) // hidden ones too
+        names.add (entry.getFile().getFileName());
+
+    names.sort (false);
+    return names;
+}
+
+// While it lives, files can grow to a few bytes only: writes beyond fail as on a full disk.
+struct FileSizeLimit
+{
+    FileSizeLimit()
+    {
+        ::getrlimit (RLIMIT_FSIZE, &saved);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limited = saved;
+        limited.rlim_cur = 16;
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    rlimit saved {};
+    void (*previousHandler) (int) = nullptr;
 };
 
 // Each test starts without a documents folder (HOME is a temporary folder of the test run).
@@ -124,6 +162,59 @@ TEST_F (PresetManager, SavingOntoAnExistingFileLeavesExactlyTheNewBlob)
     EXPECT_EQ (stateOf (*processor)[presetModified], juce::var (false));
     EXPECT_EQ (contentOf (file), blobOf (*processor));
     EXPECT_FLOAT_EQ ((float) (double) treeOf (contentOf (file)).getChildWithProperty ("id", "HFKnob")["value"], 4.5f);
+    EXPECT_EQ (fileNamesIn (presetFolder()), juce::StringArray ({ "Bright.rcp", "Default.rcp" }));
+}
+
+TEST_F (PresetManager, ASaveThatFailsLeavesTheOldFileAndTheStateAsTheyWere)
+{
+    const auto file = presetFolder().getChildFile ("Bright.rcp");
+    setAsHost (*processor, "HFKnob", 4.5f);
+    manager.savePresetToFile (file);
+    const auto saved = contentOf (file);
+
+    const auto folderInTheWay = presetFolder().getChildFile ("Folder.rcp");
+    ASSERT_TRUE (folderInTheWay.getChildFile ("inside.txt").create());
+
+    setAsHost (*processor, "HFKnob", -4.5f);
+    stateOf (*processor).setProperty (presetName, "Other", nullptr);
+    stateOf (*processor).setProperty (presetModified, true, nullptr);
+
+    {
+        // The disk is full: nothing of the new blob can be written.
+        FileSizeLimit full;
+        manager.savePresetToFile (file);
+    }
+
+    // A folder of that name cannot be replaced by a file.
+    manager.savePresetToFile (folderInTheWay);
+
+    EXPECT_EQ (contentOf (file), saved);
+    EXPECT_TRUE (folderInTheWay.getChildFile ("inside.txt").existsAsFile());
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Other"));
+    EXPECT_EQ (stateOf (*processor)[presetModified], juce::var (true));
+    EXPECT_EQ (fileNamesIn (presetFolder()), juce::StringArray ({ "Bright.rcp", "Default.rcp", "Folder.rcp" }));
+
+    // Once the disk has room, the same save goes through.
+    manager.savePresetToFile (file);
+    EXPECT_EQ (contentOf (file), blobOf (*processor));
+    EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Bright"));
+}
+
+TEST_F (WithoutDocuments, ADefaultPresetThatCannotBeWrittenLeavesNothingBehind)
+{
+    ASSERT_TRUE (presetFolder().createDirectory());
+
+    {
+        FileSizeLimit full;
+        auto processor = makeProcessor();
+        EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Default"));
+    }
+
+    EXPECT_TRUE (fileNamesIn (presetFolder()).isEmpty());
+
+    // The next construction with room to write makes it.
+    auto processor = makeProcessor();
+    EXPECT_EQ (contentOf (presetFolder().getChildFile ("Default.rcp")), blobOf (*processor));
 }
 
 TEST_F (PresetManager, AFileElsewhereOrWithAnotherExtensionIsWrittenAllTheSame)
@@ -214,4 +305,71 @@ TEST_F (PresetManager, LoadingByIndexFollowsThePresetPaths)
     manager.loadPresetAtIndex (1, nullptr);
     EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Second"));
     EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), -3.0f);
+}
+
+//==============================================================================
+// The host may call the state operations from its own threads at any moment; the preset writes of
+// the message thread and the parameter state's timer go on meanwhile.
+TEST_F (PresetManager, HostStateCallsAndPresetWritesAreSerialised)
+{
+    setAsHost (*processor, "driveKnob", 1.5f);
+    const auto first = blobOf (*processor);
+    setAsHost (*processor, "driveKnob", 0.5f);
+    const auto second = blobOf (*processor);
+
+    std::atomic<bool> hostDone { false };
+    std::thread host ([&]
+                      {
+                          for (int i = 0; i < 2000; ++i)
+                          {
+                              readBlob (*processor, (i & 1) != 0 ? first : second);
+                              blobOf (*processor);
+                          }
+
+                          hostDone = true; });
+
+    const auto file = presetFolder().getChildFile ("Race.rcp");
+
+    for (int round = 0; ! hostDone; ++round)
+    {
+        manager.setPresetName ("Take " + juce::String (round));
+        manager.setPresetModified ((round & 1) != 0);
+        // The host's blobs carry "Default"; the saved preset "Race".
+        const auto name = manager.getPresetName();
+        EXPECT_TRUE (name.startsWith ("Take ") || name == "Race" || name == "Default") << name;
+        manager.isPresetModified();
+
+        if (round % 8 == 0)
+            manager.savePresetToFile (file);
+        else if (round % 8 == 4)
+            manager.loadPresetFromFile (file);
+
+        setAsHost (*processor, "HFKnob", (float) (round % 10));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // the parameter state's timer
+    }
+
+    host.join();
+
+    const auto blob = blobOf (*processor);
+    readBlob (*processor, blob);
+    EXPECT_EQ (blobOf (*processor), blob);
+    EXPECT_EQ (treeOf (blob).getNumChildren(), 24);
+}
+
+TEST_F (PresetManager, OffTheMessageThreadNoChooserOpens)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "the manager's operations assert that they run on the message thread";
+#endif
+    const auto before = blobOf (*processor);
+
+    // Both would ask the user for a file on the message thread.
+    std::thread elsewhere ([&]
+                           {
+                               manager.loadPresetFromFile (presetFolder().getChildFile ("Missing.rcp"));
+                               manager.savePreset (nullptr, juce::File()); });
+    elsewhere.join();
+
+    EXPECT_EQ (blobOf (*processor), before);
+    EXPECT_EQ (fileNamesIn (presetFolder()), juce::StringArray ({ "Default.rcp" }));
 }

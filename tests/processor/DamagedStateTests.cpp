@@ -1,8 +1,14 @@
 #include "AllocationProbe.h"
 #include "ExpectedParameters.h"
 #include "ProcessorTestHelpers.h"
+#include "StateBlobReader.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
 
 namespace
 {
@@ -40,6 +46,50 @@ void expectParametersInRange (GuipluginAudioProcessor& processor)
         EXPECT_TRUE (value >= p.start && value <= p.end) << p.id << " = " << value;
     }
 }
+
+// Counts the parameter values that the processor tells its host (normalised) that are not finite.
+struct HostWatch final : juce::AudioProcessorListener
+{
+    explicit HostWatch (juce::AudioProcessor& processorToWatch) : processor (processorToWatch) { processor.addListener (this); }
+    ~HostWatch() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float value) override
+    {
+        if (! std::isfinite (value))
+            ++nonFinite;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> nonFinite { 0 };
+};
+
+std::map<juce::String, float> parameterValues (GuipluginAudioProcessor& processor)
+{
+    std::map<juce::String, float> values;
+
+    for (const auto& p : expectedParameters)
+        values[p.id] = rawValue (processor, p.id);
+
+    return values;
+}
+
+// What was read is written back as a blob that reads back to itself: the same bytes, the same
+// parameter values, and a stream that the framework's own reader reads to the same tree.
+void expectStableRoundTrip (GuipluginAudioProcessor& processor)
+{
+    const auto written = blobOf (processor);
+    const auto values = parameterValues (processor);
+
+    EXPECT_EQ (bytesOf (treeOf (written)), written);
+
+    readBlob (processor, written);
+    EXPECT_EQ (blobOf (processor), written);
+    EXPECT_EQ (parameterValues (processor), values);
+}
+
+constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
 
 struct DamagedState : ::testing::Test
 {
@@ -95,6 +145,50 @@ struct StreamWriter
 };
 
 constexpr juce::uint8 varMarkerArray = 7, varMarkerBinary = 8;
+
+// The bytes with every occurrence of the marker replaced by bytes of the same length.
+juce::MemoryBlock withBytesReplaced (const juce::MemoryBlock& blob, const std::string& marker, const std::string& replacement)
+{
+    EXPECT_EQ (marker.size(), replacement.size());
+    std::string bytes (static_cast<const char*> (blob.getData()), blob.getSize());
+    bool found = false;
+
+    for (auto at = bytes.find (marker); at != std::string::npos; at = bytes.find (marker, at + 1))
+        bytes.replace (at, marker.size(), replacement), found = true;
+
+    EXPECT_TRUE (found) << marker;
+    return { bytes.data(), bytes.size() };
+}
+
+// The text's stored bytes are what the framework's writer counts, so it writes them whole.
+void expectWritableText (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw))) << raw;
+    EXPECT_EQ (text.getNumBytesAsUTF8(), std::strlen (raw)) << raw;
+}
+
+void expectWritableTexts (const juce::ValueTree& tree)
+{
+    expectWritableText (tree.getType().toString());
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        expectWritableText (name.toString());
+
+        if (tree[name].isString())
+            expectWritableText (tree[name].toString());
+
+        if (const auto* elements = tree[name].getArray())
+            for (const auto& element : *elements)
+                if (element.isString())
+                    expectWritableText (element.toString());
+    }
+
+    for (const auto& child : tree)
+        expectWritableTexts (child);
+}
 constexpr int hugeCount = 0x7fffffff;
 } // namespace
 
@@ -242,5 +336,290 @@ TEST_F (DamagedState, CountsThatTheBytesCouldHoldStillRead)
 
         EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
         EXPECT_EQ (blobOf (*processor), marked);
+    }
+}
+
+//==============================================================================
+// The framework binds each parameter to the last child naming it, whatever its type.
+TEST_F (DamagedState, TheChildThatTheFrameworkBindsIsTheOneMadeSound)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (juce::ValueTree&)> damage;
+        float drive; // expected after the read; before it, "driveKnob" is 0.3 and the blob holds 1.5
+    };
+
+    auto driveChild = [] (juce::ValueTree& state)
+    { return state.getChildWithProperty ("id", "driveKnob"); };
+
+    const Case cases[] {
+        { "a later child of another type holds NaN",
+          [] (juce::ValueTree& state)
+          { state.appendChild (juce::ValueTree ("NOTE", { { "id", "driveKnob" }, { "value", notANumber } }), nullptr); },
+          0.05f },
+        { "a later PARAM child holds NaN",
+          [] (juce::ValueTree& state)
+          { state.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", notANumber } }), nullptr); },
+          0.05f },
+        { "the value is a text that reads as NaN",
+          [&] (juce::ValueTree& state)
+          { driveChild (state).setProperty ("value", "nan", nullptr); },
+          0.05f },
+        { "an earlier child of another type names the parameter",
+          [] (juce::ValueTree& state)
+          { state.addChild (juce::ValueTree ("NOTE", { { "id", "driveKnob" }, { "value", 0.7 } }), 0, nullptr); },
+          1.5f },
+        { "only a child of another type names the parameter",
+          [&] (juce::ValueTree& state)
+          {
+              state.removeChild (driveChild (state), nullptr);
+              state.appendChild (juce::ValueTree ("NOTE", { { "id", "driveKnob" }, { "value", 0.7 } }), nullptr);
+          },
+          0.7f },
+        { "a later child of another type names the parameter without a value",
+          [] (juce::ValueTree& state)
+          { state.appendChild (juce::ValueTree ("NOTE", { { "id", "driveKnob" } }), nullptr); },
+          0.05f },
+        { "a child's id is an infinite double",
+          [] (juce::ValueTree& state)
+          { state.appendChild (juce::ValueTree ("PARAM", { { "id", std::numeric_limits<double>::infinity() }, { "value", 1.0 } }), nullptr); },
+          1.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto damaged = treeOf (marked).createCopy();
+        c.damage (damaged);
+
+        restoreMarked();
+        setAsHost (*processor, "driveKnob", 0.3f);
+
+        HostWatch host (*processor);
+        readWatched (*processor, bytesOf (damaged));
+
+        EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), c.drive);
+        EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 6.0f);
+        expectParametersInRange (*processor);
+        EXPECT_EQ (host.nonFinite, 0);
+
+        // Neither a parameter nor the state changes over further save and restore cycles.
+        const auto children = treeOf (blobOf (*processor)).getNumChildren();
+        EXPECT_EQ (children, std::max (damaged.getNumChildren(), 24));
+
+        for (int cycle = 0; cycle < 3; ++cycle)
+            expectStableRoundTrip (*processor);
+
+        EXPECT_EQ (treeOf (blobOf (*processor)).getNumChildren(), children);
+        EXPECT_EQ (host.nonFinite, 0);
+    }
+}
+
+TEST_F (DamagedState, ANonNumericParameterIsNeverCarriedIntoANewState)
+{
+    // A host made the parameter not-a-number; a blob that does not name it leaves it to its default.
+    auto* drive = processor->getValueTreeState().getParameter ("driveKnob");
+    drive->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    HostWatch host (*processor);
+    readWatched (*processor, StreamWriter().tree ("KORVALUNE", 0).children (0).bytes());
+
+    EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 0.05f);
+    EXPECT_EQ (host.nonFinite, 0);
+    expectStableRoundTrip (*processor);
+}
+
+//==============================================================================
+TEST (Utf8Text, EachIllFormedPartBecomesOneReplacementCharacter)
+{
+    const std::string fffd = "\xef\xbf\xbd";
+
+    const std::pair<std::string, std::string> cases[] {
+        { "Warm", "Warm" },
+        { "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb8" }, // 2, 3 and 4 bytes
+        { "Warm\xc3", "Warm" + fffd }, // cut after the lead byte
+        { "Warm\xe2\x82", "Warm" + fffd }, // cut after two of three: one part
+        { "\xf0\x9f\x8e"
+          "A",
+          fffd + "A" },
+        { "\x80\xbf", fffd + fffd }, // continuation bytes alone
+        { "\xc0\x80", fffd + fffd }, // overlong zero
+        { "\xe0\x80\xaf", fffd + fffd + fffd }, // overlong slash
+        { "\xed\xa0\x80", fffd + fffd + fffd }, // surrogate
+        { "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd }, // above U+10FFFF
+        { "\xf8\x88\x80\x80\x80", fffd + fffd + fffd + fffd + fffd }, // five-byte form
+        { "\xff"
+          "A\xfe",
+          fffd + "A" + fffd },
+    };
+
+    for (const auto& [input, expected] : cases)
+    {
+        const auto text = textFromUtf8 (input.data(), input.size());
+        EXPECT_EQ (std::string (text.toRawUTF8()), expected) << input;
+    }
+}
+
+TEST_F (DamagedState, TextsThatAreNotUtf8AreRepairedAndTheNextSaveReadsBack)
+{
+    const std::string badSequences[] { "\xc3", "\xe2\x82", "\xf0\x9f\x8e", "\x80", "\xc0\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xff" };
+
+    // Each place stands before the parameters' children, so a broken stream would shift them.
+    struct Place
+    {
+        const char* name;
+        std::function<juce::ValueTree (const juce::ValueTree&, const juce::String&)> insert;
+    };
+
+    const Place places[] {
+        { "preset name",
+          [] (const juce::ValueTree& state, const juce::String& marker)
+          {
+              auto copy = state.createCopy();
+              copy.setProperty ("Current_Selected_Preset", "Warm" + marker, nullptr);
+              return copy;
+          } },
+        { "property name",
+          [] (const juce::ValueTree& state, const juce::String& marker)
+          {
+              auto copy = state.createCopy();
+              copy.setProperty (juce::Identifier ("note" + marker), "x", nullptr);
+              return copy;
+          } },
+        { "root type",
+          [] (const juce::ValueTree& state, const juce::String& marker)
+          {
+              juce::ValueTree copy ("KORVALUNE" + marker);
+              copy.copyPropertiesAndChildrenFrom (state.createCopy(), nullptr);
+              return copy;
+          } },
+        { "child type",
+          [] (const juce::ValueTree& state, const juce::String& marker)
+          {
+              auto copy = state.createCopy();
+              copy.addChild (juce::ValueTree ("NOTE" + marker), 0, nullptr);
+              return copy;
+          } },
+        { "text in a list",
+          [] (const juce::ValueTree& state, const juce::String& marker)
+          {
+              auto copy = state.createCopy();
+              copy.setProperty ("list", juce::Array<juce::var> { "a" + marker, 2 }, nullptr);
+              return copy;
+          } },
+    };
+
+    auto reloaded = makeProcessor();
+
+    for (const auto& place : places)
+    {
+        for (const auto& bad : badSequences)
+        {
+            SCOPED_TRACE (juce::String (place.name) + " " + juce::String::toHexString (bad.data(), (int) bad.size()));
+            const std::string marker (bad.size(), '~');
+            const auto damaged = withBytesReplaced (bytesOf (place.insert (treeOf (marked), marker)), marker, bad);
+
+            restoreMarked();
+            setAsHost (*processor, "outtrimKnob", 0.0f);
+            readWatched (*processor, damaged);
+
+            EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 6.0f);
+            EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
+            expectWritableTexts (processor->getValueTreeState().state);
+            expectStableRoundTrip (*processor);
+
+            // The preset box draws parts of the name.
+            const auto name = processor->getValueTreeState().state["Current_Selected_Preset"].toString();
+            EXPECT_LE (name.substring (1).length(), name.length());
+
+            // The session saved now restores the same settings in a new instance.
+            setAsHost (*reloaded, "outtrimKnob", 0.0f);
+            readBlob (*reloaded, blobOf (*processor));
+            EXPECT_FLOAT_EQ (rawValue (*reloaded, "outtrimKnob"), 6.0f);
+            EXPECT_EQ (blobOf (*reloaded), blobOf (*processor));
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (DamagedState, PropertiesTheFrameworkCannotHandleAreRemoved)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        std::function<void (const juce::ValueTree&)> check;
+    };
+
+    auto nanId = treeOf (marked).createCopy();
+    nanId.appendChild (juce::ValueTree ("PARAM", { { "id", notANumber }, { "value", 1.0 } }), nullptr);
+
+    auto nanName = treeOf (marked).createCopy();
+    nanName.setProperty ("Current_Selected_Preset", notANumber, nullptr);
+
+    // The framework compares a property named twice with the earlier one: undefined for two empty
+    // binary values, alone or inside lists.
+    auto emptyBinaryTwice = [] (bool inList)
+    {
+        StreamWriter w;
+        w.tree ("KORVALUNE", 3);
+
+        for (int i = 0; i < 2; ++i)
+        {
+            if (inList)
+                w.property ("data", 4, varMarkerArray).compressedInt (1).compressedInt (1).out.writeByte ((char) varMarkerBinary);
+            else
+                w.property ("data", 1, varMarkerBinary);
+        }
+
+        w.property ("after", 1, varMarkerBinary);
+        return w.children (0).bytes();
+    };
+
+    const Case cases[] {
+        { "a child's id is a NaN double",
+          bytesOf (nanId),
+          [] (const juce::ValueTree& state)
+          {
+              const auto child = state.getChild (24);
+              EXPECT_EQ (child.getNumProperties(), 1);
+              EXPECT_EQ (child["value"], juce::var (1.0));
+          } },
+        { "the preset name is a NaN double",
+          bytesOf (nanName),
+          [] (const juce::ValueTree& state)
+          { EXPECT_FALSE (state.hasProperty ("Current_Selected_Preset")); } },
+        { "an empty binary value named twice",
+          emptyBinaryTwice (false),
+          [] (const juce::ValueTree& state)
+          {
+              ASSERT_EQ (state.getNumProperties(), 2);
+              EXPECT_EQ (state.getPropertyName (0).toString(), "data");
+              EXPECT_EQ (state["data"].getBinaryData()->getSize(), 0u);
+              EXPECT_TRUE (state["after"].isBinaryData());
+          } },
+        { "a list holding an empty binary value named twice",
+          emptyBinaryTwice (true),
+          [] (const juce::ValueTree& state)
+          {
+              ASSERT_EQ (state.getNumProperties(), 2);
+              EXPECT_EQ (state["data"].size(), 1);
+              EXPECT_TRUE (state["after"].isBinaryData());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        restoreMarked();
+
+        HostWatch host (*processor);
+        readWatched (*processor, c.bytes);
+
+        c.check (processor->getValueTreeState().state);
+        EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
+        EXPECT_EQ (host.nonFinite, 0);
+        expectStableRoundTrip (*processor);
     }
 }

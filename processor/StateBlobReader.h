@@ -1,0 +1,24 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <cstddef>
+
+// Reads a state blob, the framework's tree stream, exactly as juce::ValueTree::readFromStream
+// reads it (a sound blob gives the very same tree), except where the framework's tree would be
+// unsafe to hold, use or write back:
+// - declared counts that add up to more than the bytes could hold (plus a small allowance for a
+//   stream cut short), or nesting deeper than any state of ours: the blob is refused (an invalid
+//   tree), since the framework's reader reserves what a stream declares and recurses per level;
+// - names and texts that are not valid UTF-8: each invalid sequence becomes U+FFFD, since the
+//   framework's writer counts such text differently from how it stores it and emits a broken stream;
+// - a property named twice: it keeps its first place and takes the later value, as in the
+//   framework, but without comparing the two values (undefined for two empty binary values there);
+// - a property holding a NaN double: removed, since the framework turns an "id" into text, which
+//   is undefined for NaN.
+// A negative property count and an empty property name are read past as the framework does, without
+// its assertions.
+juce::ValueTree readStateBlob (const void* data, size_t numBytes);
+
+// The text of these UTF-8 bytes, each invalid sequence (a maximal ill-formed part) replaced by U+FFFD.
+juce::String textFromUtf8 (const char* bytes, size_t numBytes);
