@@ -1,46 +1,40 @@
 #include "ParameterChildren.h"
 
 #include <cmath>
-#include <map>
+#include <set>
 
 void prepareParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
 {
     static const juce::Identifier parameterType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
 
-    // The same reading of "id" as the framework's; a later child replaces an earlier one.
-    std::map<juce::String, juce::ValueTree> boundChildren;
-
-    for (auto child : tree)
-        boundChildren[child[idProperty].toString()] = child;
-
-    juce::StringArray missing;
+    std::set<juce::String> parameterIds, named;
 
     for (auto* parameter : state.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            parameterIds.insert (ranged->paramID);
+
+    // The framework sets a parameter from every child naming it, in order, and stays bound to the
+    // last: each of them must be sound, or the host hears NaN on the way. It reads "id" as text and
+    // the value as a float, whatever their types (a text such as "nan" too).
+    for (auto child : tree)
     {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto id = child[idProperty].toString();
 
-        if (ranged == nullptr)
+        if (parameterIds.count (id) == 0)
             continue;
 
-        const auto bound = boundChildren.find (ranged->paramID);
-
-        if (bound == boundChildren.end())
-        {
-            missing.add (ranged->paramID);
-            continue;
-        }
-
-        // The framework reads the value as a float, whatever its type (a text such as "nan" too).
-        auto child = bound->second;
+        named.insert (id);
 
         if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
             child.removeProperty (valueProperty, nullptr);
     }
 
-    missing.sort (false);
-
-    for (const auto& id : missing)
+    // In the framework's order: identifier character codes.
+    for (const auto& id : parameterIds)
     {
+        if (named.count (id) != 0)
+            continue;
+
         juce::ValueTree child (parameterType, { { idProperty, id } });
         const auto current = state.getRawParameterValue (id)->load();
 

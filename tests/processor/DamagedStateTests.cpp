@@ -222,6 +222,7 @@ TEST_F (DamagedState, TruncatedBlobsReadAsFarAsTheyGo)
             EXPECT_TRUE (written.getChildWithProperty ("id", p.id).isValid()) << p.id;
 
         expectParametersInRange (*processor);
+        expectStableRoundTrip (*processor);
     }
 
     // Cut right after the tenth child: the first ten come from the blob, the others are appended.
@@ -246,6 +247,8 @@ TEST_F (DamagedState, TruncatedBlobsReadAsFarAsTheyGo)
 
 TEST_F (DamagedState, BitFlippedBlobsNeverBreakTheState)
 {
+    HostWatch host (*processor);
+
     for (size_t byte = 0; byte < marked.getSize(); ++byte)
     {
         for (int bit = 0; bit < 8; ++bit)
@@ -258,9 +261,11 @@ TEST_F (DamagedState, BitFlippedBlobsNeverBreakTheState)
             readWatched (*processor, flipped);
 
             expectParametersInRange (*processor);
-            EXPECT_TRUE (treeOf (blobOf (*processor)).isValid());
+            expectStableRoundTrip (*processor);
         }
     }
+
+    EXPECT_EQ (host.nonFinite, 0); // a flip can make a value NaN
 }
 
 TEST_F (DamagedState, CountsBeyondWhatTheBytesHoldAreRefused)
@@ -362,6 +367,10 @@ TEST_F (DamagedState, TheChildThatTheFrameworkBindsIsTheOneMadeSound)
           [] (juce::ValueTree& state)
           { state.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", notANumber } }), nullptr); },
           0.05f },
+        { "an earlier PARAM child holds a text that reads as NaN",
+          [] (juce::ValueTree& state)
+          { state.addChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", "NaN" } }), 0, nullptr); },
+          1.5f },
         { "the value is a text that reads as NaN",
           [&] (juce::ValueTree& state)
           { driveChild (state).setProperty ("value", "nan", nullptr); },
