@@ -66,11 +66,22 @@ bool AutoGainTracker::hasFiniteState() const noexcept
     return std::isfinite (inputDbSum) && std::isfinite (outputDbSum) && std::isfinite (offset);
 }
 
-float AutoGainTracker::getLevel (float typeOffsetDb, float drive, bool autoGainOn) const noexcept
+float AutoGainTracker::getLevel (float typeOffsetDb, float drive, bool autoGainOn) noexcept
 {
+    const auto& last = lastLevelInputs;
+
+    if (typeOffsetDb == last.typeOffsetDb && drive == last.drive && offset == last.offset && autoGainOn == last.autoGainOn)
+        return lastLevel;
+
+    lastLevelInputs = { typeOffsetDb, drive, offset, autoGainOn };
+
     if (! autoGainOn)
-        return Levels::decibelsToGain (Levels::gainToDecibels (drive));
+    {
+        lastLevel = Levels::decibelsToGain (Levels::gainToDecibels (drive));
+        return lastLevel;
+    }
 
     const auto decibels = offsetWeight * offset + (typeOffsetDb - Levels::gainToDecibels (std::pow (drive, drivePower)));
-    return Levels::decibelsToGain (decibels);
+    lastLevel = Levels::decibelsToGain (decibels);
+    return lastLevel;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 //==============================================================================
 /** Slowly tracked level offset of the automatic gain.
 
@@ -19,7 +21,7 @@ public:
     /** Linear level of the level stage.
         With automatic gain on: the type offset, less 0.9 of the drive in decibels, plus 1.2 x the
         tracked offset. Off: the drive itself. */
-    float getLevel (float typeOffsetDb, float drive, bool autoGainOn) const noexcept;
+    float getLevel (float typeOffsetDb, float drive, bool autoGainOn) noexcept;
 
     float getOffset() const noexcept { return offset; }
     void setOffset (float newOffset) noexcept { offset = newOffset; }
@@ -37,6 +39,16 @@ private:
     int blockCount = 0;
     float coefficient = 0.05f; // share of the difference taken per update
     float offset = 0.0f; // dB
+
+    // The last level and what it was formed from: it changes only when one of them does.
+    struct LevelInputs
+    {
+        float typeOffsetDb, drive, offset;
+        bool autoGainOn;
+    };
+
+    LevelInputs lastLevelInputs { 0.0f, std::numeric_limits<float>::quiet_NaN(), 0.0f, false }; // none yet
+    float lastLevel = 0.0f;
 
     static constexpr float offsetWeight = 1.2f; // of the tracked offset in the level
     static constexpr float drivePower = 0.9f; // the level takes back drive^0.9

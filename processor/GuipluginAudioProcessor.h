@@ -4,6 +4,7 @@
 #include "GainReductionNeedle.h"
 #include "HalfBandOversampler.h"
 #include "LatencyDelay.h"
+#include "Levels.h"
 #include "ModelCatalogue.h"
 #include "ParameterIds.h"
 #include "RateReducer.h"
@@ -164,6 +165,10 @@ private:
     LatencyDelay bypassDelay; // the input held back by the latency, for power off and the host's bypass
 
     juce::SmoothedValue<float> highGainSmoother, midGainSmoother, lowGainSmoother, highFreqSmoother, lowFreqSmoother;
+
+    // Knob values in dB to gains, per block: powers only when a knob moves.
+    Levels::LastConversion<Levels::decibelsToGain> inputTrimConversion, outputTrimConversion;
+    Levels::LastConversion<Levels::equaliserGain> highGainConversion, midGainConversion, lowGainConversion;
     GainReductionNeedle needle;
     float needleExponent = 2.0f;
 

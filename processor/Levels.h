@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <limits>
 
 //==============================================================================
 /** Level arithmetic shared by the automatic gain, the needle and the meters. */
@@ -69,4 +70,32 @@ inline float meanRms (const juce::AudioBuffer<float>& buffer, int numChannels, i
 
     return static_cast<float> (wideSum / divisor);
 }
+/** 10^(d/20) with no floor: the equaliser's band gains. */
+inline float equaliserGain (float decibels) noexcept
+{
+    return std::pow (10.0f, decibels / 20.0f);
+}
+
+//==============================================================================
+/** The last result of a conversion, computed again only when its argument changes: a knob at
+        rest costs no power per block, and the result keeps its bits. */
+template <float (*convert) (float)>
+class LastConversion
+{
+public:
+    float operator() (float argument) noexcept
+    {
+        if (! (argument == lastArgument))
+        {
+            lastArgument = argument;
+            lastResult = convert (argument);
+        }
+
+        return lastResult;
+    }
+
+private:
+    float lastArgument = std::numeric_limits<float>::quiet_NaN();
+    float lastResult = 0.0f;
+};
 } // namespace Levels

@@ -357,7 +357,7 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     const auto sampleRate = getSampleRate();
     const auto numSamples = buffer.getNumSamples();
 
-    const auto inputGain = Levels::decibelsToGain (p.inputTrimDb);
+    const auto inputGain = inputTrimConversion (p.inputTrimDb);
     const auto mix = p.dryMix / percent;
     const auto outputKnobGain = p.autoGainOn ? p.outputKnob : p.outputKnob + manualOutputLift;
     const auto loFiRate = std::min (sampleRate, (sampleRate - static_cast<double> (loFiMinimumRate)) * (1.0 - static_cast<double> (p.lowFiAmount)) + static_cast<double> (loFiMinimumRate));
@@ -417,7 +417,7 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
     driveGain.setGainLinear (p.drive);
-    inputTrimGain.setGainDecibels (p.inputTrimDb);
+    inputTrimGain.setGainLinear (inputGain); // the same conversion as setGainDecibels
 
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
     processInPlace (inputTrimGain, block);
@@ -464,7 +464,7 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     levelGain.setGainLinear (autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
     outputGain.setGainLinear (outputKnobGain);
     wetGain.setGainLinear (mix);
-    outputTrimGain.setGainDecibels (p.outputTrimDb);
+    outputTrimGain.setGainLinear (outputTrimConversion (p.outputTrimDb)); // as setGainDecibels
 
     processInPlace (wetGain, block);
     processInPlace (outputGain, block);
@@ -641,9 +641,9 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
 
 void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer, const BlockParameters& p, int numChannels) noexcept
 {
-    highGainSmoother.setTargetValue (std::pow (10.0f, p.highGainDb / 20.0f));
-    midGainSmoother.setTargetValue (std::pow (10.0f, p.midGainDb / 20.0f));
-    lowGainSmoother.setTargetValue (std::pow (10.0f, p.lowGainDb / 20.0f));
+    highGainSmoother.setTargetValue (highGainConversion (p.highGainDb));
+    midGainSmoother.setTargetValue (midGainConversion (p.midGainDb));
+    lowGainSmoother.setTargetValue (lowGainConversion (p.lowGainDb));
     highFreqSmoother.setTargetValue (p.highFrequency);
     lowFreqSmoother.setTargetValue (p.lowFrequency);
     lowShelfQ = shelfAndHighBandQ;
