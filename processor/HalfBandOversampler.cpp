@@ -106,6 +106,10 @@ juce::dsp::AudioBlock<float> HalfBandOversampler::processSamplesUp (const juce::
     const auto numSamples = std::min (static_cast<int> (inputBlock.getNumSamples()), maximumSamples);
     const auto numChannels = std::min (inputBlock.getNumChannels(), channels.size());
 
+    // An empty block has no channel pointers to ask for (the framework's blocks assert on it).
+    if (numSamples <= 0)
+        return juce::dsp::AudioBlock<float> (oversampled).getSubBlock (0, 0);
+
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
         const auto* input = inputBlock.getChannelPointer (channel);
@@ -127,6 +131,9 @@ void HalfBandOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outp
 
     const auto numSamples = std::min (static_cast<int> (outputBlock.getNumSamples()), maximumSamples);
     const auto numChannels = std::min (outputBlock.getNumChannels(), channels.size());
+
+    if (numSamples <= 0)
+        return;
 
     for (size_t channel = 0; channel < numChannels; ++channel)
     {
