@@ -12,9 +12,11 @@
 //   store, broadcast, zero, add, sub, mul, min (a < b ? a : b), max (a > b ? a : b),
 //   rsqrtEstimate (relative error <= 1.5 * 2^-12); a V whose arrays end in a half-width Tail
 //   also lowerHalf, upperHalf and join.
-// Every lane computes its own unit with the same operations in the same order, so any width gives
-// the same bits. Include this only from source files that give the operations structs internal
-// linkage.
+// Every lane computes its own unit with the same operations in the same order, so on one processor
+// any width gives the same bits. The estimate's bits depend on the processor's maker (after the
+// Newton step they differ by about 2e-7 relative), so results from different machines agree within
+// that, not bit for bit. Include this only from source files that give the operations structs
+// internal linkage.
 
 namespace lstmStep
 {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace testNetworks;
 
@@ -153,11 +153,13 @@ TYPED_TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
         { 16, "AVX-512F", &LstmLayer<n>::forwardSixteenWide },
     };
 
+    std::string notChecked; // widths this processor cannot run
+
     for (const auto& wide : widths)
     {
         if (stepWidth() < wide.width)
         {
-            std::printf ("  %d-wide step not checked: no %s on this processor\n", wide.width, wide.instructionSet);
+            notChecked += std::to_string (wide.width) + "-wide (no " + wide.instructionSet + ") ";
             continue;
         }
 
@@ -182,6 +184,9 @@ TYPED_TEST (LstmStep, WiderStepsMatchFourWideBitForBit)
             }
         }
     }
+
+    if (! notChecked.empty())
+        GTEST_SKIP() << notChecked << "not checked: not available on this processor";
 }
 
 TYPED_TEST (LstmStep, UnusedFrameLanesDoNotAffectTheStep)
@@ -229,11 +234,13 @@ TYPED_TEST (LstmStep, SharedStepOfTwoLayersMatchesTwoSingleStepsBitForBit)
         { stepWidth(), &Layer::forwardShared },
     };
 
+    std::string notChecked; // widths this processor cannot run
+
     for (const auto& wide : widths)
     {
         if (stepWidth() < wide.width)
         {
-            std::printf ("  %d-wide shared step not checked: not available on this processor\n", wide.width);
+            notChecked += std::to_string (wide.width) + "-wide ";
             continue;
         }
 
@@ -278,6 +285,9 @@ TYPED_TEST (LstmStep, SharedStepOfTwoLayersMatchesTwoSingleStepsBitForBit)
             }
         }
     }
+
+    if (! notChecked.empty())
+        GTEST_SKIP() << notChecked << "not checked: not available on this processor";
 }
 
 TYPED_TEST (LstmStep, SameWeightsMeansEveryWeightAndBias)

@@ -190,10 +190,15 @@ TEST (HalfBandOversampler, EveryWidthGivesThePlainSums)
         { 4, halfBand::sumsFourWide }, { 8, halfBand::sumsEightWide }, { 16, halfBand::sumsSixteenWide }
     };
 
+    std::string notChecked; // widths this processor cannot run
+
     for (auto [width, sums] : widths)
     {
         if (width > stepWidth())
+        {
+            notChecked += std::to_string (width) + "-wide ";
             continue;
+        }
 
         std::vector<float> out (numOutputs + halfBand::maxTile);
         sums (x.data(), span, taps.data(), numTaps, odd.data(), centre, out.data(), numOutputs);
@@ -201,4 +206,7 @@ TEST (HalfBandOversampler, EveryWidthGivesThePlainSums)
         for (int i = 0; i < numOutputs; ++i)
             ASSERT_EQ (bitsOf (out[(size_t) i]), bitsOf (expected[(size_t) i])) << width << " wide, output " << i;
     }
+
+    if (! notChecked.empty())
+        GTEST_SKIP() << notChecked << "not checked: not available on this processor";
 }
