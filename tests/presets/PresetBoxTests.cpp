@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "ProcessorTestHelpers.h"
 
 #include "presets/PresetBox.h"
@@ -17,10 +18,10 @@ using Strings = std::vector<juce::String>;
 const juce::Identifier presetName { "Current_Selected_Preset" };
 const juce::Identifier presetModified { "Preset_Has_Been_Modified" };
 
-// Runs the message loop long enough for the box's asynchronous change message.
+// Delivers the box's asynchronous change messages.
 void runMessageLoop()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (testSupport::deliverPostedMessages()) << "the message loop did not deliver in time";
 }
 
 Strings itemTexts (const PresetBox& box)
