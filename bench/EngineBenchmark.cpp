@@ -1,5 +1,7 @@
 #include "models/NeuralModel.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -13,7 +15,10 @@
 
 // The one-input block of a slot loaded with a random network of the engine's shape, in ns per
 // sample, and of two such slots run as a pair, next to a plain scalar single-precision LSTM over
-// the same weights.
+// the same weights. Every pass reads the same bounded input block and writes another, and runs
+// with subnormals flushed, as the block callback does: fed its own output, a network saturates
+// and its states decay into subnormal numbers, which costs a quarter more time than the plug-in
+// ever spends.
 
 namespace
 {
@@ -49,12 +54,16 @@ nlohmann::json randomModelText()
     return text;
 }
 
-std::vector<float> testBlock()
+// A sine at about 380 Hz (at 48 kHz) and half level, or its reverse.
+std::vector<float> inputBlock (bool reversed = false)
 {
     std::vector<float> block (blockSize);
 
     for (size_t i = 0; i < block.size(); ++i)
         block[i] = 0.5f * std::sin (0.05f * (float) i);
+
+    if (reversed)
+        std::reverse (block.begin(), block.end());
 
     return block;
 }
@@ -133,12 +142,14 @@ void slotBlock (benchmark::State& state)
     const auto text = randomModelText().dump();
     auto model = std::make_unique<NeuralModel>();
     model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
-    auto block = testBlock();
+    const auto input = inputBlock();
+    std::vector<float> output (blockSize);
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
-        model->process (block.data(), block.data(), blockSize);
-        benchmark::DoNotOptimize (block.data());
+        model->process (input.data(), output.data(), blockSize);
+        benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();
     }
 
@@ -157,15 +168,16 @@ void pairBlock (benchmark::State& state)
     for (auto* model : { left.get(), right.get() })
         model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
 
-    auto leftBlock = testBlock();
-    auto rightBlock = testBlock();
-    std::reverse (rightBlock.begin(), rightBlock.end());
+    const auto leftInput = inputBlock();
+    const auto rightInput = inputBlock (true);
+    std::vector<float> leftOutput (blockSize), rightOutput (blockSize);
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
-        NeuralModel::processPair (*left, leftBlock.data(), leftBlock.data(), *right, rightBlock.data(), rightBlock.data(), blockSize);
-        benchmark::DoNotOptimize (leftBlock.data());
-        benchmark::DoNotOptimize (rightBlock.data());
+        NeuralModel::processPair (*left, leftInput.data(), leftOutput.data(), *right, rightInput.data(), rightOutput.data(), blockSize);
+        benchmark::DoNotOptimize (leftOutput.data());
+        benchmark::DoNotOptimize (rightOutput.data());
         benchmark::ClobberMemory();
     }
 
@@ -187,12 +199,15 @@ void stepBlock (benchmark::State& state)
     auto model = std::make_unique<NeuralModel>();
     model->loadFromJson (juce::MemoryBlock (text.data(), text.size()));
     auto& network = model->network1;
-    auto block = testBlock();
+    const auto input = inputBlock();
+    std::vector<float> output (blockSize);
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
-        for (auto& x : block)
+        for (size_t i = 0; i < input.size(); ++i)
         {
+            const auto x = input[i];
             std::fill (std::begin (network.inputFrame), std::end (network.inputFrame), x);
 
             if constexpr (width == 16)
@@ -202,10 +217,10 @@ void stepBlock (benchmark::State& state)
             else
                 network.lstm.forwardFourWide (network.inputFrame);
 
-            x += network.dense.forward (network.lstm.hiddenState);
+            output[i] = x + network.dense.forward (network.lstm.hiddenState);
         }
 
-        benchmark::DoNotOptimize (block.data());
+        benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();
     }
 
@@ -215,14 +230,16 @@ void stepBlock (benchmark::State& state)
 void scalarBlock (benchmark::State& state)
 {
     auto lstm = std::make_unique<ScalarLstm> (randomModelText());
-    auto block = testBlock();
+    const auto input = inputBlock();
+    std::vector<float> output (blockSize);
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
-        for (auto& x : block)
-            x = lstm->process (x);
+        for (size_t i = 0; i < input.size(); ++i)
+            output[i] = lstm->process (input[i]);
 
-        benchmark::DoNotOptimize (block.data());
+        benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();
     }
 
