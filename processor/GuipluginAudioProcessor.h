@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutoGainTracker.h"
+#include "FixedHighPass.h"
 #include "GainReductionNeedle.h"
 #include "HalfBandOversampler.h"
 #include "LatencyDelay.h"
@@ -129,7 +130,7 @@ private:
     NeuralModel* targetRightModel = nullptr;
 
     using FixedFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
-    FixedFilter highPassFilter; // 10 Hz
+    FixedHighPass highPassFilter; // 10 Hz
     FixedFilter lowPassFilter; // 20 kHz
 
     juce::dsp::Gain<float> driveGain, inputTrimGain, outputTrimGain, dryGain, wetGain, outputGain, levelGain;

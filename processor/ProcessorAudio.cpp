@@ -189,11 +189,10 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto largestBlockSize = maximumExpectedSamplesPerBlock >= 1 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
     const auto numOutputs = getTotalNumOutputChannels();
 
-    *highPassFilter.state = FixedFilterDesign::highPass (sampleRate, fixedHighPassFrequency);
     *lowPassFilter.state = FixedFilterDesign::lowPass (sampleRate, static_cast<float> (std::min (fixedLowPassFrequency, highestCutoffShare * sampleRate)));
 
     const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (largestBlockSize), static_cast<juce::uint32> (numOutputs) };
-    highPassFilter.prepare (spec);
+    highPassFilter.prepare (FixedFilterDesign::highPass (sampleRate, fixedHighPassFrequency), numOutputs);
     lowPassFilter.prepare (spec);
 
     for (auto& reducer : rateReducers)
@@ -450,7 +449,7 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         dryOversampler.processSamplesDown (dryBlock);
     }
 
-    processInPlace (highPassFilter, block);
+    highPassFilter.process (block);
     processInPlace (lowPassFilter, block);
 
     meanOutputRms = Levels::meanRms (buffer, getTotalNumInputChannels(), getTotalNumInputChannels());

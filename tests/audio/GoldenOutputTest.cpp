@@ -5,47 +5,32 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
-#include <sstream>
+#include <vector>
 
 using namespace AudioTestSupport;
 using Inspector = AudioPathInspector;
 
-// The block callback's output, bit for bit, against digests recorded from an earlier build: a
-// guard for changes that must not change the sound (speed work on the oversamplers, the network
-// step and the stages around them). The type slots hold fixed test networks, so the digests do
-// not follow the compiled-in networks. When the sound is meant to change, the failure messages
-// give the new digests to record.
+// The block callback's output against outputs recorded from an earlier build: a guard for changes
+// that must not change the sound (speed work on the oversamplers, the network step and the stages
+// around them). The type slots hold fixed test networks, so the recordings do not follow the
+// compiled-in networks.
+//
+// The recordings are matched within a tolerance, not bit for bit: the activations' reciprocal
+// square-root estimate (rsqrtps, relative error at most 1.5 * 2^-12 before its Newton step) gives
+// different bits on different processor makers, and the recurrence and the filters carry that on.
+// Bit identity holds on one machine only, and is checked there against references computed on it
+// (every vector width against the four-wide step, paired against single steps, pieces against
+// whole blocks).
+//
+// When the sound is meant to change, KORVALUNE_RECORD_GOLDEN=1 writes new recordings into
+// tests/audio/data/golden instead of comparing.
 
 namespace
 {
-// FNV-1a over the bit patterns of the values it is given.
-struct Digest
-{
-    void add (float x) noexcept
-    {
-        std::uint32_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-
-        for (int byte = 0; byte < 4; ++byte)
-        {
-            value ^= (bits >> (8 * byte)) & 0xffu;
-            value *= 0x100000001b3ull;
-        }
-    }
-
-    std::uint64_t value = 0xcbf29ce484222325ull;
-};
-
-std::string hex (std::uint64_t value)
-{
-    std::ostringstream s;
-    s << "0x" << std::hex << std::setw (16) << std::setfill ('0') << value;
-    return s.str();
-}
-
 // Types A and B run one-input networks, type C two-input ones; every slot its own, and the banks
 // the same ones (as the compiled-in networks are loaded) or others.
 void loadTestNetworks (GuipluginAudioProcessor& processor, bool sameInBothBanks)
@@ -97,27 +82,42 @@ const Change changes[] {
     { 2.80, ParameterIds::powerButton, 1.0f },
 };
 
+// Every recordStride-th output sample of each channel is recorded, and the three display values
+// after every block.
+constexpr int recordStride = 32;
+
+// Every estimate scaled by 1 + 2^-11 or 1 - 2^-11 (more than two makers' estimates differ by)
+// moves these outputs and display values by at most 2.4e-6. A model-switch gain step changed from
+// 0.5 to 0.55 moves them by 4e-4 and more, the cubic tanh constant changed by 0.6% by 6e-5, the cubic
+// sigmoid constant changed by 0.5% by 1.3e-5: each fails every case.
+constexpr float tolerance = 1.0e-5f;
+
 struct Case
 {
-    const char* name;
+    const char* name; // of the recording, in tests/audio/data/golden
     double sampleRate;
     int numChannels, preparedSize;
     std::vector<int> blockSizes; // host blocks in turn, repeated
     bool sameNetworksInBothBanks;
     double seconds;
-    std::uint64_t expected;
 };
 
-// Runs the case from construction: output samples of every channel and the display values
-// after every block go into the digest.
-std::uint64_t runCase (const Case& c)
+struct Output
+{
+    std::vector<std::vector<float>> channels; // the recorded samples of each channel
+    std::vector<float> displays;
+};
+
+// Runs the case from construction.
+Output runCase (const Case& c)
 {
     auto processor = makeProcessor();
     setLayout (*processor, c.numChannels);
     loadTestNetworks (*processor, c.sameNetworksInBothBanks);
     prepare (*processor, c.sampleRate, c.preparedSize);
 
-    Digest digest;
+    Output output;
+    output.channels.resize ((size_t) c.numChannels);
     const auto totalSamples = (long long) (c.seconds * c.sampleRate);
     size_t nextChange = 0, nextSize = 0;
 
@@ -137,31 +137,113 @@ std::uint64_t runCase (const Case& c)
 
         for (int ch = 0; ch < c.numChannels; ++ch)
             for (int i = 0; i < size; ++i)
-                digest.add (block.channel (ch)[i]);
+                if ((position + i) % recordStride == 0)
+                    output.channels[(size_t) ch].push_back (block.channel (ch)[i]);
 
         for (const auto* display : { &processor->gainReductionDisplay, &processor->leftMeterLevels[1], &processor->rightMeterLevels[1] })
-            digest.add (display->load());
+            output.displays.push_back (display->load());
 
         position += size;
     }
 
-    return digest.value;
+    return output;
+}
+
+//==============================================================================
+// A recording holds each channel's samples in turn, then the display values, as little-endian
+// float32.
+juce::File recordingFile (const Case& c)
+{
+    return juce::File (KORVALUNE_SOURCE_DIR).getChildFile ("tests/audio/data/golden").getChildFile (juce::String (c.name) + ".f32");
+}
+
+std::vector<float> flatten (const Output& output)
+{
+    std::vector<float> values;
+
+    for (const auto& channel : output.channels)
+        values.insert (values.end(), channel.begin(), channel.end());
+
+    values.insert (values.end(), output.displays.begin(), output.displays.end());
+    return values;
+}
+
+std::vector<float> readRecording (const Case& c)
+{
+    juce::MemoryBlock data;
+
+    if (! recordingFile (c).loadFileAsData (data))
+        return {};
+
+    std::vector<float> values (data.getSize() / sizeof (float));
+    std::memcpy (values.data(), data.getData(), values.size() * sizeof (float));
+    return values;
+}
+
+bool writeRecording (const Case& c, const std::vector<float>& values)
+{
+    const auto file = recordingFile (c);
+    file.getParentDirectory().createDirectory();
+    return file.replaceWithData (values.data(), values.size() * sizeof (float));
+}
+
+// Names the first value out of tolerance: which channel (or display value) and which sample.
+testing::AssertionResult matchesRecording (const Case& c, const Output& output, const std::vector<float>& recorded)
+{
+    const auto values = flatten (output);
+
+    if (values.size() != recorded.size())
+        return testing::AssertionFailure() << c.name << ": " << recorded.size() << " values recorded, "
+                                           << values.size() << " made (missing or stale recording?)";
+
+    const auto perChannel = output.channels.front().size();
+
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        if (std::abs (values[i] - recorded[i]) <= tolerance)
+            continue;
+
+        auto failure = testing::AssertionFailure() << c.name << ": ";
+        const auto channel = i / perChannel;
+
+        if (channel < output.channels.size())
+            failure << "channel " << channel << ", sample " << (i % perChannel) * (size_t) recordStride;
+        else
+            failure << "display value " << (i - output.channels.size() * perChannel) % 3
+                    << " after block " << (i - output.channels.size() * perChannel) / 3;
+
+        return failure << std::setprecision (9) << ": made " << values[i] << ", recorded " << recorded[i]
+                       << " (tolerance " << tolerance << ")";
+    }
+
+    return testing::AssertionSuccess();
 }
 } // namespace
 
 //==============================================================================
-TEST (GoldenOutput, BlockCallbackGivesTheRecordedBits)
+TEST (GoldenOutput, BlockCallbackMatchesTheRecordedOutput)
 {
+    const std::vector<int> everySize { 512, 1, 17, 300, 511, 64, 2, 129 };
+
     const Case cases[] {
-        { "48 kHz stereo, host blocks of 512", 48000.0, 2, 512, { 512 }, false, 3.0, 0xb73cb28d4d81ee53ull },
-        { "48 kHz stereo, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, false, 3.0, 0x55928fb8f8266df1ull },
-        { "44.1 kHz mono, blocks of 256 and less", 44100.0, 1, 256, { 256, 100, 3 }, false, 3.0, 0x4ff6552c0f772c4eull },
-        { "96 kHz stereo, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, false, 3.0, 0xabb4ce518ec80936ull },
-        { "48 kHz stereo, both banks alike, host blocks of 512", 48000.0, 2, 512, { 512 }, true, 3.0, 0xd636a9690f275deaull },
-        { "48 kHz stereo, both banks alike, blocks of every size up to 512", 48000.0, 2, 512, { 512, 1, 17, 300, 511, 64, 2, 129 }, true, 3.0, 0xe2c40340750851c4ull },
-        { "96 kHz stereo, both banks alike, blocks of 512 and less", 96000.0, 2, 512, { 512, 480, 33 }, true, 3.0, 0x76978597b078ca35ull },
+        { "48k_stereo_512", 48000.0, 2, 512, { 512 }, false, 3.0 },
+        { "48k_stereo_every_size", 48000.0, 2, 512, everySize, false, 3.0 },
+        { "44k_mono_256", 44100.0, 1, 256, { 256, 100, 3 }, false, 3.0 },
+        { "96k_stereo_512", 96000.0, 2, 512, { 512, 480, 33 }, false, 3.0 },
+        { "48k_alike_512", 48000.0, 2, 512, { 512 }, true, 3.0 },
+        { "48k_alike_every_size", 48000.0, 2, 512, everySize, true, 3.0 },
+        { "96k_alike_512", 96000.0, 2, 512, { 512, 480, 33 }, true, 3.0 },
     };
 
+    const auto record = std::getenv ("KORVALUNE_RECORD_GOLDEN") != nullptr;
+
     for (const auto& c : cases)
-        EXPECT_EQ (hex (runCase (c)), hex (c.expected)) << c.name;
+    {
+        const auto output = runCase (c);
+
+        if (record)
+            ASSERT_TRUE (writeRecording (c, flatten (output))) << recordingFile (c).getFullPathName();
+        else
+            EXPECT_TRUE (matchesRecording (c, output, readRecording (c)));
+    }
 }
