@@ -1,5 +1,6 @@
 #include "GuipluginAudioProcessor.h"
 #include "ParameterIds.h"
+#include "TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -163,12 +164,7 @@ int main (int argc, char** argv)
 {
     // The processor makes its preset folder under the documents folder: keep it out of the
     // user's own.
-    std::string home = "/tmp/korvalune-bench-XXXXXX";
-
-    if (::mkdtemp (home.data()) == nullptr)
-        return 1;
-
-    ::setenv ("HOME", home.c_str(), 1);
+    TemporaryHome home;
 
     benchmark::Initialize (&argc, argv);
 
@@ -183,6 +179,5 @@ int main (int argc, char** argv)
     }
 
     benchmark::Shutdown();
-    juce::File (juce::String (home)).deleteRecursively();
     return 0;
 }

@@ -85,7 +85,6 @@ public:
 
 private:
     friend struct ProcessorInspector; // white-box access for the test suites
-    friend struct AudioPathInspector;
 
     void loadModels();
 

@@ -1,13 +1,13 @@
-#include "support/AaxLikeHost.h"
-#include "support/AudioPathInspector.h"
-#include "support/AudioTestSupport.h"
+#include "AaxLikeHost.h"
+#include "AudioTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace AudioTestSupport;
-using Inspector = AudioPathInspector;
+using Inspector = ProcessorInspector;
 
 TEST (AaxClient, LongerBlockPreparesInsideTheCallbackThenProcesses)
 {

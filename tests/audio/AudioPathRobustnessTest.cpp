@@ -1,5 +1,5 @@
-#include "support/AudioPathInspector.h"
-#include "support/AudioTestSupport.h"
+#include "AudioTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 using namespace AudioTestSupport;
-using Inspector = AudioPathInspector;
+using Inspector = ProcessorInspector;
 
 // Inputs and states a host or a damaged file can bring: extreme rates, huge samples, parameter
 // values that are not numbers, a layout widened without a new preparation.

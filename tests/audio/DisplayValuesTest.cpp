@@ -1,12 +1,12 @@
-#include "support/AudioPathInspector.h"
-#include "support/AudioTestSupport.h"
+#include "AudioTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace AudioTestSupport;
-using Inspector = AudioPathInspector;
+using Inspector = ProcessorInspector;
 
 namespace
 {
@@ -130,12 +130,16 @@ TEST (MeterValues, FollowTheOutputAndReadZeroWithThePowerOff)
     EXPECT_EQ (processor->rightMeterLevels[1].load(), 0.0f);
 
     setParameter (*processor, ParameterIds::powerButton, 0.0f);
-    run (*processor, 2, 512, 1);
 
-    for (const auto* meter : { processor->leftMeterLevels, processor->rightMeterLevels })
+    for (int b = 0; b < 4; ++b)
     {
-        EXPECT_EQ (meter[0].load(), 0.0f);
-        EXPECT_EQ (meter[1].load(), 0.0f);
+        run (*processor, 2, 512, 1, 512 * b, 0.9f);
+
+        for (const auto* meter : { processor->leftMeterLevels, processor->rightMeterLevels })
+        {
+            EXPECT_EQ (meter[0].load(), 0.0f) << "block " << b;
+            EXPECT_EQ (meter[1].load(), 0.0f) << "block " << b;
+        }
     }
 
     // Power back on: the windows resume from what they held.
@@ -155,7 +159,9 @@ TEST (MeterValues, WindowCoversThreeHundredMillisecondsOfPreparedBlocks)
         size_t length;
     };
 
-    const Case cases[] { { 44100.0, 1024, 12 }, { 48000.0, 512, 28 }, { 96000.0, 64, 450 }, { 44100.0, 16384, 0 } };
+    // The prepared block size sets the length (the lengths table is RmsWindow's own test); an empty
+    // window reads 0.
+    const Case cases[] { { 96000.0, 64, 450 }, { 44100.0, 16384, 0 } };
 
     auto processor = makeProcessor();
 

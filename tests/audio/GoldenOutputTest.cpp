@@ -1,5 +1,5 @@
-#include "support/AudioPathInspector.h"
-#include "support/AudioTestSupport.h"
+#include "AudioTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include "TestNetworks.h"
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace AudioTestSupport;
-using Inspector = AudioPathInspector;
+using Inspector = ProcessorInspector;
 
 // The block callback's output against outputs recorded from an earlier build: a guard for changes
 // that must not change the sound (speed work on the oversamplers, the network step and the stages

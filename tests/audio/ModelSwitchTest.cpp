@@ -1,12 +1,12 @@
-#include "support/AudioPathInspector.h"
-#include "support/AudioTestSupport.h"
+#include "AudioTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 using namespace AudioTestSupport;
-using Inspector = AudioPathInspector;
+using Inspector = ProcessorInspector;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "support/AudioTestSupport.h"
+#include "AudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

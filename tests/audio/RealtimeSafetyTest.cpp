@@ -1,5 +1,5 @@
-#include "support/AudioTestSupport.h"
-#include "support/RealtimeGuard.h"
+#include "AudioTestSupport.h"
+#include "RealtimeGuard.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "support/AudioPathInspector.h"
-#include "support/AudioTestSupport.h"
+#include "AudioTestSupport.h"
+#include "ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 using namespace AudioTestSupport;
-using Inspector = AudioPathInspector;
+using Inspector = ProcessorInspector;
 
 namespace
 {
@@ -73,6 +73,11 @@ TEST (SignalPath, UnpreparedOrReleasedProcessorLeavesBlocksAlone)
         prepare (*processor, sampleRate, 256);
         check ("after preparing with an unusable rate");
     }
+
+    // Destroyed after a block without ever being prepared: no network chosen, no oversampler made.
+    processor = makeProcessor();
+    check ("never prepared");
+    processor.reset();
 }
 
 TEST (SignalPath, PowerOffPassesAudioBitExactlyDelayedByTheLatency)
@@ -97,12 +102,6 @@ TEST (SignalPath, PowerOffPassesAudioBitExactlyDelayedByTheLatency)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 512; ++i)
                 ASSERT_EQ (block.channel (c)[i], testSignal (c, first + b * 512 + i - latency, 44100.0)) << "block " << b << ", sample " << i;
-
-        for (const auto* meter : { processor->leftMeterLevels, processor->rightMeterLevels })
-        {
-            EXPECT_EQ (meter[0].load(), 0.0f);
-            EXPECT_EQ (meter[1].load(), 0.0f);
-        }
     }
 
     // Ramp lengths at 44.1 kHz are below one step: the needle is at rest at once.

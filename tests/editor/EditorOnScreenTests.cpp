@@ -5,6 +5,7 @@
 #include "EditorInspector.h"
 #include "ProcessorTestHelpers.h"
 #include "SettingsFileGuard.h"
+#include "WithoutDocuments.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -50,11 +51,10 @@ double shareAlike (const juce::Image& image, const juce::Image& reference, int t
     return (double) alike / (double) (image.getWidth() * image.getHeight());
 }
 
-struct EditorOnScreenTest : ::testing::Test
+struct EditorOnScreenTest : WithoutDocuments
 {
     EditorOnScreenTest()
     {
-        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively();
         processor = makeProcessor();
     }
 

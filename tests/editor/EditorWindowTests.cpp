@@ -2,6 +2,7 @@
 #include "EditorInspector.h"
 #include "ProcessorTestHelpers.h"
 #include "SettingsFileGuard.h"
+#include "WithoutDocuments.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -115,12 +116,11 @@ const KnobId knobIds[] {
 };
 
 //==============================================================================
-struct EditorWindowTest : ::testing::Test
+// A fresh preset folder holding only the "Default" preset.
+struct EditorWindowTest : WithoutDocuments
 {
     EditorWindowTest()
     {
-        // A fresh preset folder holding only the "Default" preset.
-        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively();
         processor = makeProcessor();
     }
 
@@ -138,7 +138,7 @@ struct EditorWindowTest : ::testing::Test
     void setTypes (const std::vector<int>& typesOn)
     {
         for (int type = 0; type < Editor::numTypes; ++type)
-            setAsHost (*processor, typeIds[type], std::find (typesOn.begin(), typesOn.end(), type) != typesOn.end() ? 1.0f : 0.0f);
+            setParameter (*processor, typeIds[type], std::find (typesOn.begin(), typesOn.end(), type) != typesOn.end() ? 1.0f : 0.0f);
     }
 
     // Writes the setting where the window will read it.
@@ -240,7 +240,7 @@ TEST_F (EditorWindowTest, KnobsAndSwitchesAreBoundToTheirParameters)
         EXPECT_FLOAT_EQ ((float) slider.getDoubleClickReturnValue(), parameter->convertFrom0to1 (parameter->getDefaultValue()));
 
         // The knob follows the parameter and writes it.
-        setAsHost (*processor, knob.parameterId, parameter->convertFrom0to1 (0.75f));
+        setParameter (*processor, knob.parameterId, parameter->convertFrom0to1 (0.75f));
         EXPECT_NEAR (slider.getValue(), parameter->convertFrom0to1 (parameter->getValue()), 1.0e-6);
         slider.setValue (parameter->convertFrom0to1 (0.25f), juce::sendNotificationSync);
         EXPECT_NEAR (parameter->getValue(), 0.25f, 1.0e-3f);
@@ -322,7 +322,7 @@ TEST_F (EditorWindowTest, ASwitchShowsItsParameterAndItsReactionRanOnlyWhenItWas
         for (auto on : { false, true })
         {
             SCOPED_TRACE (juce::String (c.id) + (on ? " on" : " off"));
-            setAsHost (*processor, c.id, on ? 1.0f : 0.0f);
+            setParameter (*processor, c.id, on ? 1.0f : 0.0f);
 
             auto editor = openEditor();
             auto& button = EditorInspector::switchButton (*editor, c.which);
@@ -338,7 +338,7 @@ TEST_F (EditorWindowTest, ASwitchShowsItsParameterAndItsReactionRanOnlyWhenItWas
                 EXPECT_EQ (parameterValue (c.id), button.getToggleState() ? 1.0f : 0.0f);
                 EXPECT_NE (EditorInspector::clickFlag (*editor, c.which), button.getToggleState());
 
-                setAsHost (*processor, c.id, button.getToggleState() ? 0.0f : 1.0f);
+                setParameter (*processor, c.id, button.getToggleState() ? 0.0f : 1.0f);
                 EXPECT_EQ (parameterValue (c.id), button.getToggleState() ? 1.0f : 0.0f);
                 EXPECT_NE (EditorInspector::clickFlag (*editor, c.which), button.getToggleState());
             }
@@ -369,13 +369,13 @@ TEST_F (EditorWindowTest, TypeButtonsSwitchExclusivelyAndShowTheirScreen)
     EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
 
     // The host turning another type on keeps them exclusive.
-    setAsHost (*processor, "typeGbutton", 1.0f);
+    setParameter (*processor, "typeGbutton", 1.0f);
     EXPECT_EQ (parameterValue ("typeBbutton"), 0.0f);
     EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 6 });
     EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 6 });
 
     // The host turning the active type off hides every screen.
-    setAsHost (*processor, "typeGbutton", 0.0f);
+    setParameter (*processor, "typeGbutton", 0.0f);
     EXPECT_EQ (litTypeButtons (*editor), std::vector<int> {});
     EXPECT_EQ (visibleScreens (*editor), std::vector<int> {});
 }
@@ -383,9 +383,9 @@ TEST_F (EditorWindowTest, TypeButtonsSwitchExclusivelyAndShowTheirScreen)
 TEST_F (EditorWindowTest, ThePresetButtonsDriveTheBox)
 {
     auto& manager = processor->getPresetManager();
-    setAsHost (*processor, "LFKnob", 3.0f);
+    setParameter (*processor, "LFKnob", 3.0f);
     manager.savePresetToFile (manager.presetFolder.getChildFile ("a.rcp"));
-    setAsHost (*processor, "LFKnob", -3.0f);
+    setParameter (*processor, "LFKnob", -3.0f);
     manager.savePresetToFile (manager.presetFolder.getChildFile ("b.rcp"));
 
     auto editor = openEditor();
@@ -651,7 +651,7 @@ TEST_F (EditorWindowTest, AStateSavedOnAnotherThreadMarksThePresetOnTheMessageTh
     ASSERT_EQ (state()[presetModified], juce::var (false));
 
     // Pending in the parameter, not yet in the tree: the host's save writes it there.
-    setAsHost (*processor, "driveKnob", 1.25f);
+    setParameter (*processor, "driveKnob", 1.25f);
 
     juce::MemoryBlock saved;
     std::thread host ([&]
@@ -700,7 +700,7 @@ TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
                                       { return state()[presetModified] == juce::var (true); }));
 
     // What the window shows round-trips through a fresh instance with its own window open.
-    setAsHost (*processor, "typeCbutton", 1.0f);
+    setParameter (*processor, "typeCbutton", 1.0f);
     const auto blob = blobOf (*processor);
     auto other = makeProcessor();
     auto otherEditor = std::unique_ptr<Editor> (dynamic_cast<Editor*> (other->createEditor()));

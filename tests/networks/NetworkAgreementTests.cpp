@@ -1,3 +1,4 @@
+#include "ExpectedCatalogue.h"
 #include "models/NeuralModel.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +40,8 @@ std::vector<juce::String> catalogue()
 {
     std::vector<juce::String> names;
 
-    for (auto set : { "44N", "48N" })
-    {
-        names.push_back (juce::String ("R1A1_") + set);
-
-        for (int r = 2; r <= 5; ++r)
-            for (int a = 1; a <= 6; ++a)
-                names.push_back ("R" + juce::String (r) + "A" + juce::String (a) + "_" + set);
-    }
-
-    for (auto type : typeNetworks)
-        names.push_back (type);
+    for (const auto& entry : expectedCatalogue)
+        names.push_back (entry.network);
 
     return names;
 }

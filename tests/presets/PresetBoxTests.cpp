@@ -1,5 +1,6 @@
 #include "MessageLoop.h"
 #include "ProcessorTestHelpers.h"
+#include "WithoutDocuments.h"
 
 #include "presets/PresetBox.h"
 #include "presets/ProcessorPresetManager.h"
@@ -80,13 +81,7 @@ juce::String outlineOf (const juce::PopupMenu& menu)
     return entries.joinIntoString (" ");
 }
 
-// Each test starts without a documents folder (HOME is a temporary folder of the test run), so
-// the preset folder holds the "Default" preset alone until a test adds more.
-struct WithoutDocuments : ::testing::Test
-{
-    WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
-};
-
+// The preset folder holds the "Default" preset alone until a test adds more.
 struct PresetBoxTest : WithoutDocuments
 {
     juce::ValueTree& state() { return processor->getValueTreeState().state; }
@@ -106,7 +101,7 @@ struct PresetBoxTest : WithoutDocuments
     void savePreset (const char* relativePath, float lowShelf)
     {
         ASSERT_TRUE (presetFile (relativePath).getParentDirectory().createDirectory());
-        setAsHost (*processor, "LFKnob", lowShelf);
+        setParameter (*processor, "LFKnob", lowShelf);
         manager.savePresetToFile (presetFile (relativePath));
     }
 
@@ -184,7 +179,7 @@ TEST_F (PresetBoxTest, SubFoldersComeFirstAsSubMenusAndTheirPresetsFirstInIndexO
 TEST_F (PresetBoxTest, AFolderWithThePresetExtensionIsAnItemThatLoadsNothing)
 {
     makeEntries ({ "Empty/", "Old.rcp/", "Old.rcp/Inside.rcp" });
-    setAsHost (*processor, "LFKnob", 4.0f);
+    setParameter (*processor, "LFKnob", 4.0f);
     const auto before = blobOf (*processor);
 
     PresetBox box (manager);
@@ -307,7 +302,7 @@ TEST_F (PresetBoxTest, NextAndPreviousStepThroughThePresetsWithWrapAround)
     savePreset ("c.rcp", 3.0f);
     ASSERT_TRUE (presetFile ("Default.rcp").deleteFile());
     setNameAndMark ("Ghost", false); // nothing selected
-    setAsHost (*processor, "LFKnob", -9.0f);
+    setParameter (*processor, "LFKnob", -9.0f);
 
     PresetBox box (manager);
     ASSERT_EQ (box.getSelectedItemIndex(), -1);
@@ -364,7 +359,7 @@ TEST_F (PresetBoxTest, NextAndPreviousOnASingleItemLoadNothing)
     PresetBox box (manager);
     ASSERT_EQ (box.getSelectedItemIndex(), 0);
 
-    setAsHost (*processor, "LFKnob", 5.0f);
+    setParameter (*processor, "LFKnob", 5.0f);
 
     for (auto action : { &PresetBox::selectNextPreset, &PresetBox::selectPreviousPreset })
     {
@@ -442,7 +437,7 @@ TEST_F (PresetBoxTest, AParameterChangeMarksThePresetModified)
     PresetBox box (manager);
     ASSERT_EQ (state()[presetModified], juce::var (false));
 
-    setAsHost (*processor, "driveKnob", 1.25f);
+    setParameter (*processor, "driveKnob", 1.25f);
     flushParameterValues();
 
     EXPECT_EQ (state()[presetModified], juce::var (true));
@@ -467,7 +462,7 @@ TEST_F (PresetBoxTest, TheBoxAndTheManagerWritingThePresetPropertiesDoNotMarkIt)
     savePreset ("a.rcp", 1.0f);
     PresetBox box (manager);
 
-    setAsHost (*processor, "LFKnob", -4.0f); // written into the tree by the save below
+    setParameter (*processor, "LFKnob", -4.0f); // written into the tree by the save below
     manager.savePreset (&box, presetFile ("b.rcp"));
     EXPECT_EQ (state()[presetModified], juce::var (false));
 
@@ -483,7 +478,7 @@ TEST_F (PresetBoxTest, TheBoxAndTheManagerWritingThePresetPropertiesDoNotMarkIt)
 
 TEST_F (PresetBoxTest, ALoadThatSnapsValuesDoesNotMarkThePreset)
 {
-    setAsHost (*processor, "HFFreqKnob", 8000.0f);
+    setParameter (*processor, "HFFreqKnob", 8000.0f);
 
     // Out of range: the load snaps the parameter to 16000 and writes that back into the tree.
     auto tree = treeOf (blobOf (*processor));
@@ -501,7 +496,7 @@ TEST_F (PresetBoxTest, ALoadThatSnapsValuesDoesNotMarkThePreset)
     EXPECT_EQ (state()[presetModified], juce::var (false));
 
     // The box still listens to the new tree.
-    setAsHost (*processor, "HFFreqKnob", 6000.0f);
+    setParameter (*processor, "HFFreqKnob", 6000.0f);
     flushParameterValues();
     EXPECT_EQ (state()[presetModified], juce::var (true));
 }
@@ -512,7 +507,7 @@ TEST_F (PresetBoxTest, NothingMarksThePresetOnceTheBoxIsGone)
         PresetBox box (manager);
     }
 
-    setAsHost (*processor, "driveKnob", 1.25f);
+    setParameter (*processor, "driveKnob", 1.25f);
     flushParameterValues();
 
     EXPECT_EQ (state()[presetModified], juce::var (false));
@@ -562,7 +557,7 @@ TEST_F (PresetBoxTest, AChangeAfterTheHostRestoredAStateMarksTheRestoredState)
     readBlob (*processor, blobOf (*processor));
     ASSERT_EQ (state()[presetModified], juce::var (false));
 
-    setAsHost (*processor, "driveKnob", 1.25f);
+    setParameter (*processor, "driveKnob", 1.25f);
     flushParameterValues();
 
     EXPECT_EQ (state()[presetModified], juce::var (true));
@@ -592,7 +587,7 @@ TEST_F (PresetBoxTest, ARefreshKeepsChangesMadeWhileTheWindowWasClosed)
     savePreset ("Bass.rcp", 1.0f);
 
     // Nothing marks the state while no box exists.
-    setAsHost (*processor, "LFKnob", 6.0f);
+    setParameter (*processor, "LFKnob", 6.0f);
     flushParameterValues();
 
     PresetBox box (manager);

@@ -1,4 +1,5 @@
 #include "ProcessorTestHelpers.h"
+#include "WithoutDocuments.h"
 
 #include "presets/ProcessorPresetManager.h"
 
@@ -80,12 +81,6 @@ struct FileSizeLimit
     void (*previousHandler) (int) = nullptr;
 };
 
-// Each test starts without a documents folder (HOME is a temporary folder of the test run).
-struct WithoutDocuments : ::testing::Test
-{
-    WithoutDocuments() { juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively(); }
-};
-
 struct PresetManager : WithoutDocuments
 {
     std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
@@ -122,7 +117,7 @@ TEST_F (WithoutDocuments, AnExistingDefaultPresetIsNeverRewritten)
     juce::MemoryBlock userDefault;
     {
         auto processor = makeProcessor();
-        setAsHost (*processor, "driveKnob", 1.5f);
+        setParameter (*processor, "driveKnob", 1.5f);
         processor->getPresetManager().savePresetToFile (presetFolder().getChildFile ("Default.rcp"));
         userDefault = contentOf (presetFolder().getChildFile ("Default.rcp"));
     }
@@ -154,7 +149,7 @@ TEST_F (PresetManager, SavingOntoAnExistingFileLeavesExactlyTheNewBlob)
     junk.fillWith (0x5a);
     ASSERT_TRUE (file.replaceWithData (junk.getData(), junk.getSize()));
 
-    setAsHost (*processor, "HFKnob", 4.5f);
+    setParameter (*processor, "HFKnob", 4.5f);
     stateOf (*processor).setProperty (presetModified, true, nullptr);
     manager.savePresetToFile (file);
 
@@ -168,14 +163,14 @@ TEST_F (PresetManager, SavingOntoAnExistingFileLeavesExactlyTheNewBlob)
 TEST_F (PresetManager, ASaveThatFailsLeavesTheOldFileAndTheStateAsTheyWere)
 {
     const auto file = presetFolder().getChildFile ("Bright.rcp");
-    setAsHost (*processor, "HFKnob", 4.5f);
+    setParameter (*processor, "HFKnob", 4.5f);
     manager.savePresetToFile (file);
     const auto saved = contentOf (file);
 
     const auto folderInTheWay = presetFolder().getChildFile ("Folder.rcp");
     ASSERT_TRUE (folderInTheWay.getChildFile ("inside.txt").create());
 
-    setAsHost (*processor, "HFKnob", -4.5f);
+    setParameter (*processor, "HFKnob", -4.5f);
     stateOf (*processor).setProperty (presetName, "Other", nullptr);
     stateOf (*processor).setProperty (presetModified, true, nullptr);
 
@@ -233,7 +228,7 @@ TEST_F (PresetManager, TheSavedBlobCarriesTheLatestValuesAndAClearMark)
     ModifiedMarker marker (stateOf (*processor));
 
     // Changed just now: the framework's timer has not yet written the value into the tree.
-    setAsHost (*processor, "driveKnob", 1.75f);
+    setParameter (*processor, "driveKnob", 1.75f);
     const auto file = presetFolder().getChildFile ("Hot.rcp");
     manager.savePreset (&marker, file);
 
@@ -246,14 +241,14 @@ TEST_F (PresetManager, TheSavedBlobCarriesTheLatestValuesAndAClearMark)
 
 TEST_F (PresetManager, ALoadedFileGivesItsStoredNameNotItsFileName)
 {
-    setAsHost (*processor, "driveKnob", 1.5f);
+    setParameter (*processor, "driveKnob", 1.5f);
     const auto saved = presetFolder().getChildFile ("Warm.rcp");
     manager.savePresetToFile (saved);
 
     const auto renamed = presetFolder().getChildFile ("Cold.rcp");
     ASSERT_TRUE (saved.moveFileTo (renamed));
 
-    setAsHost (*processor, "driveKnob", 0.3f);
+    setParameter (*processor, "driveKnob", 0.3f);
     stateOf (*processor).setProperty (presetName, "Other", nullptr);
     stateOf (*processor).setProperty (presetModified, true, nullptr);
 
@@ -272,7 +267,7 @@ TEST_F (PresetManager, FilesThatHoldNoStateChangeNothing)
     const auto folder = presetFolder().getChildFile ("Old.rcp");
     ASSERT_TRUE (folder.createDirectory());
 
-    setAsHost (*processor, "MFKnob", -2.0f);
+    setParameter (*processor, "MFKnob", -2.0f);
     const auto before = blobOf (*processor);
 
     manager.loadPresetFromFile (empty);
@@ -287,9 +282,9 @@ TEST_F (PresetManager, LoadingByIndexFollowsThePresetPaths)
 {
     const auto first = presetFolder().getChildFile ("First.rcp");
     const auto second = presetFolder().getChildFile ("Second.rcp");
-    setAsHost (*processor, "LFKnob", 3.0f);
+    setParameter (*processor, "LFKnob", 3.0f);
     manager.savePresetToFile (first);
-    setAsHost (*processor, "LFKnob", -3.0f);
+    setParameter (*processor, "LFKnob", -3.0f);
     manager.savePresetToFile (second);
 
     manager.presetPaths = { first.getFullPathName(), second.getFullPathName() };
@@ -312,9 +307,9 @@ TEST_F (PresetManager, LoadingByIndexFollowsThePresetPaths)
 // the message thread and the parameter state's timer go on meanwhile.
 TEST_F (PresetManager, HostStateCallsAndPresetWritesAreSerialised)
 {
-    setAsHost (*processor, "driveKnob", 1.5f);
+    setParameter (*processor, "driveKnob", 1.5f);
     const auto first = blobOf (*processor);
-    setAsHost (*processor, "driveKnob", 0.5f);
+    setParameter (*processor, "driveKnob", 0.5f);
     const auto second = blobOf (*processor);
 
     std::atomic<bool> hostDone { false };
@@ -344,7 +339,7 @@ TEST_F (PresetManager, HostStateCallsAndPresetWritesAreSerialised)
         else if (round % 8 == 4)
             manager.loadPresetFromFile (file);
 
-        setAsHost (*processor, "HFKnob", (float) (round % 10));
+        setParameter (*processor, "HFKnob", (float) (round % 10));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1); // the parameter state's timer
     }
 

@@ -95,8 +95,8 @@ struct DamagedState : ::testing::Test
 {
     DamagedState()
     {
-        setAsHost (*processor, "driveKnob", 1.5f);
-        setAsHost (*processor, "outtrimKnob", 6.0f);
+        setParameter (*processor, "driveKnob", 1.5f);
+        setParameter (*processor, "outtrimKnob", 6.0f);
         marked = blobOf (*processor);
     }
 
@@ -336,7 +336,7 @@ TEST_F (DamagedState, CountsThatTheBytesCouldHoldStillRead)
         const auto childrenStart = headerBytes.getSize() + 1; // past the two-byte count of 24
         w.out.write (static_cast<const char*> (children.getData()) + childrenStart, children.getSize() - childrenStart);
 
-        setAsHost (*processor, "driveKnob", 0.5f);
+        setParameter (*processor, "driveKnob", 0.5f);
         readWatched (*processor, w.bytes());
 
         EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
@@ -403,7 +403,7 @@ TEST_F (DamagedState, TheChildThatTheFrameworkBindsIsTheOneMadeSound)
         c.damage (damaged);
 
         restoreMarked();
-        setAsHost (*processor, "driveKnob", 0.3f);
+        setParameter (*processor, "driveKnob", 0.3f);
 
         HostWatch host (*processor);
         readWatched (*processor, bytesOf (damaged));
@@ -530,7 +530,7 @@ TEST_F (DamagedState, TextsThatAreNotUtf8AreRepairedAndTheNextSaveReadsBack)
             const auto damaged = withBytesReplaced (bytesOf (place.insert (treeOf (marked), marker)), marker, bad);
 
             restoreMarked();
-            setAsHost (*processor, "outtrimKnob", 0.0f);
+            setParameter (*processor, "outtrimKnob", 0.0f);
             readWatched (*processor, damaged);
 
             EXPECT_FLOAT_EQ (rawValue (*processor, "outtrimKnob"), 6.0f);
@@ -543,7 +543,7 @@ TEST_F (DamagedState, TextsThatAreNotUtf8AreRepairedAndTheNextSaveReadsBack)
             EXPECT_LE (name.substring (1).length(), name.length());
 
             // The session saved now restores the same settings in a new instance.
-            setAsHost (*reloaded, "outtrimKnob", 0.0f);
+            setParameter (*reloaded, "outtrimKnob", 0.0f);
             readBlob (*reloaded, blobOf (*processor));
             EXPECT_FLOAT_EQ (rawValue (*reloaded, "outtrimKnob"), 6.0f);
             EXPECT_EQ (blobOf (*reloaded), blobOf (*processor));

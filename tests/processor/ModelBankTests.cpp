@@ -1,3 +1,4 @@
+#include "ExpectedCatalogue.h"
 #include "ProcessorInspector.h"
 #include "ProcessorTestHelpers.h"
 
@@ -41,25 +42,13 @@ std::unique_ptr<NeuralModel> modelFromResource (const juce::String& name)
     return model;
 }
 
-// Slot contents written out from the bank table: the two 25-text sets in set order
-// (R1A1, then RrAa at 6 (r - 2) + a) and the eight type texts.
+// The resource of each slot of the bank table.
 std::map<int, juce::String> expectedSlots()
 {
     std::map<int, juce::String> slots;
 
-    for (const auto& [set, first] : { std::pair<const char*, int> { "44N", 0 }, { "48N", 70 } })
-    {
-        slots[first] = juce::String ("R1A1_") + set + "_json";
-
-        for (int r = 2; r <= 5; ++r)
-            for (int a = 1; a <= 6; ++a)
-                slots[first + 6 * (r - 2) + a] = "R" + juce::String (r) + "A" + juce::String (a) + "_" + set + "_json";
-    }
-
-    const char* types[] { "A", "B", "C", "D", "E", "X", "Y", "Z" };
-
-    for (int t = 0; t < 8; ++t)
-        slots[41 + t] = juce::String (types[t]) + "_96_json";
+    for (const auto& entry : expectedCatalogue)
+        slots[entry.slot] = juce::String (entry.network) + "_json";
 
     return slots;
 }
@@ -116,13 +105,6 @@ void expectBanksHold (GuipluginAudioProcessor& processor, const std::vector<std:
 TEST (ModelBanks, EveryLoadedSlotRunsItsTextInBothBanks)
 {
     const auto slots = expectedSlots();
-    ASSERT_EQ (slots.size(), 58u);
-    EXPECT_EQ (slots.at (0), "R1A1_44N_json");
-    EXPECT_EQ (slots.at (24), "R5A6_44N_json");
-    EXPECT_EQ (slots.at (70), "R1A1_48N_json");
-    EXPECT_EQ (slots.at (94), "R5A6_48N_json");
-    EXPECT_EQ (slots.at (41), "A_96_json");
-    EXPECT_EQ (slots.at (46), "X_96_json");
 
     auto processor = makeProcessor();
     const auto input = testSignal();

@@ -53,7 +53,9 @@ TEST (ParameterLayout, EveryHandleReadsTheEffectiveDefaultRightAfterConstruction
     }
 }
 
-TEST (ParameterLayout, HostValuesSnapToTheStepAndStayInRange)
+// The framework's snapping, reached from a host and from a state blob: a knob snaps to its step
+// from the range start and stays in range, a switch reads 0 or 1.
+TEST (ParameterLayout, HostAndBlobValuesSnapToTheStepAndStayInRange)
 {
     struct Case
     {
@@ -68,6 +70,7 @@ TEST (ParameterLayout, HostValuesSnapToTheStepAndStayInRange)
         { "HFFreqKnob", 20000.0f, 16000.0f },
         { "driveKnob", 0.12344f, 0.1234f },
         { "drymixKnob", -5.0f, 0.0f },
+        { "typeDbutton", 0.7f, 1.0f },
     };
 
     auto processor = makeProcessor();
@@ -75,7 +78,16 @@ TEST (ParameterLayout, HostValuesSnapToTheStepAndStayInRange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.id);
-        setAsHost (*processor, c.id, c.set);
-        EXPECT_NEAR (rawValue (*processor, c.id), c.expected, 1.0e-5f);
+        auto* parameter = processor->getValueTreeState().getParameter (c.id);
+
+        parameter->setValueNotifyingHost (0.3f); // away from every expected value
+        setParameter (*processor, c.id, c.set);
+        EXPECT_NEAR (rawValue (*processor, c.id), c.expected, 1.0e-5f) << "set by the host";
+
+        auto tree = treeOf (blobOf (*processor));
+        tree.getChildWithProperty ("id", c.id).setProperty ("value", c.set, nullptr);
+        parameter->setValueNotifyingHost (0.3f);
+        readBlob (*processor, bytesOf (tree));
+        EXPECT_NEAR (rawValue (*processor, c.id), c.expected, 1.0e-5f) << "read from a blob";
     }
 }

@@ -72,27 +72,6 @@ TEST (ProcessorObject, AnswersTheFrameworksQuestions)
     EXPECT_EQ (blobOf (*processor), before);
 }
 
-TEST (ProcessorObject, UnpreparedProcessorLeavesBlocksUntouchedAndReleasesCleanly)
-{
-    auto processor = makeProcessor();
-
-    juce::AudioBuffer<float> buffer (2, 64);
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 64; ++i)
-            buffer.setSample (channel, i, (float) (channel * 64 + i) / 128.0f - 0.5f);
-
-    juce::AudioBuffer<float> original (buffer);
-    juce::MidiBuffer midi;
-    processor->processBlock (buffer, midi);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < 64; ++i)
-            EXPECT_EQ (buffer.getSample (channel, i), original.getSample (channel, i));
-
-    // Destroyed without ever being prepared: no network chosen, no oversampler made.
-    processor.reset();
-}
-
 TEST (ProcessorObject, FactoryHookMakesAProcessorTheCallerOwns)
 {
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());

@@ -2,9 +2,12 @@
 
 #include "GuipluginAudioProcessor.h"
 
+#include <atomic>
+#include <map>
+
 //==============================================================================
-/** White-box access to the audio path's members for its tests (a friend of the processor). */
-struct AudioPathInspector
+/** White-box access to the processor's members for the test suites (a friend of the processor). */
+struct ProcessorInspector
 {
     using Processor = GuipluginAudioProcessor;
 
@@ -37,4 +40,36 @@ struct AudioPathInspector
     }
 
     static float lastNeedleTarget (Processor& p) noexcept { return p.needle.getLastTarget(); }
+
+    static NeuralModel* targetLeftModel (Processor& p) noexcept { return p.targetLeftModel; }
+    static NeuralModel* targetRightModel (Processor& p) noexcept { return p.targetRightModel; }
+    static bool modelConditioned (Processor& p) noexcept { return p.modelConditioned; }
+
+    /** The raw value handles, keyed by parameter identifier. */
+    static std::map<juce::String, std::atomic<float>*> rawValueHandles (Processor& p)
+    {
+        std::map<juce::String, std::atomic<float>*> handles {
+            { ParameterIds::outtrimKnob, p.outtrimKnobValue },
+            { ParameterIds::intrimKnob, p.intrimKnobValue },
+            { ParameterIds::drymixKnob, p.drymixKnobValue },
+            { ParameterIds::driveKnob, p.driveKnobValue },
+            { ParameterIds::reduxKnob, p.reduxKnobValue },
+            { ParameterIds::SdriveKnob, p.sdriveKnobValue },
+            { ParameterIds::LFKnob, p.lfKnobValue },
+            { ParameterIds::MFKnob, p.mfKnobValue },
+            { ParameterIds::HFKnob, p.hfKnobValue },
+            { ParameterIds::LFFreqKnob, p.lfFreqKnobValue },
+            { ParameterIds::HFFreqKnob, p.hfFreqKnobValue },
+            { ParameterIds::powerButton, p.powerButtonValue },
+            { ParameterIds::smButton, p.smButtonValue },
+            { ParameterIds::sm2Button, p.sm2ButtonValue },
+            { ParameterIds::AGButton, p.agButtonValue },
+            { ParameterIds::outPKnob, p.outPKnobValue },
+        };
+
+        for (int type = 0; type < ParameterIds::numTypes; ++type)
+            handles[ParameterIds::typeButtons[type]] = p.typeButtonValues[type];
+
+        return handles;
+    }
 };

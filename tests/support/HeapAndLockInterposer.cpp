@@ -1,5 +1,10 @@
+// The one replacement of the heap and lock entry points for the test binaries that link it: it
+// feeds RealtimeGuard (calls made by one thread) and AllocationProbe (sizes requested by any thread).
+
+#include "AllocationProbe.h"
 #include "RealtimeGuard.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -7,16 +12,17 @@
 #include <new>
 #include <pthread.h>
 
+// The sanitizers bring their own allocator and lock interceptors.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define KORVALUNE_REALTIME_GUARD 0
+#define KORVALUNE_INTERPOSER 0
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define KORVALUNE_REALTIME_GUARD 0
+#define KORVALUNE_INTERPOSER 0
 #endif
 #endif
 
-#ifndef KORVALUNE_REALTIME_GUARD
-#define KORVALUNE_REALTIME_GUARD 1
+#ifndef KORVALUNE_INTERPOSER
+#define KORVALUNE_INTERPOSER 1
 #endif
 
 namespace
@@ -26,10 +32,28 @@ thread_local bool armed = false;
 thread_local int heapCalls = 0;
 thread_local int lockCalls = 0;
 
+std::atomic<bool> probing { false };
+std::atomic<size_t> largest { 0 };
+std::atomic<size_t> total { 0 };
+
 inline void noteHeapCall() noexcept
 {
     if (armed)
         ++heapCalls;
+}
+
+inline void noteRequest (size_t size) noexcept
+{
+    noteHeapCall();
+
+    if (! probing.load (std::memory_order_relaxed))
+        return;
+
+    total += size;
+
+    for (auto seen = largest.load(); size > seen && ! largest.compare_exchange_weak (seen, size);)
+    {
+    }
 }
 
 inline void noteLockCall() noexcept
@@ -53,9 +77,26 @@ RealtimeGuard::~RealtimeGuard() noexcept
 
 int RealtimeGuard::getHeapCalls() const noexcept { return heapCalls; }
 int RealtimeGuard::getLockCalls() const noexcept { return lockCalls; }
-bool RealtimeGuard::isAvailable() noexcept { return KORVALUNE_REALTIME_GUARD != 0; }
+bool RealtimeGuard::isAvailable() noexcept { return KORVALUNE_INTERPOSER != 0; }
 
-#if KORVALUNE_REALTIME_GUARD
+//==============================================================================
+AllocationProbe::AllocationProbe() noexcept
+{
+    largest = 0;
+    total = 0;
+    probing = true;
+}
+
+AllocationProbe::~AllocationProbe() noexcept
+{
+    probing = false;
+}
+
+size_t AllocationProbe::largestRequest() const noexcept { return largest; }
+size_t AllocationProbe::totalRequested() const noexcept { return total; }
+bool AllocationProbe::isAvailable() noexcept { return KORVALUNE_INTERPOSER != 0; }
+
+#if KORVALUNE_INTERPOSER
 
 //==============================================================================
 // The C library's own allocator entry points (glibc).
@@ -74,7 +115,7 @@ extern "C"
 {
     void* malloc (size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         return __libc_malloc (size);
     }
 
@@ -88,44 +129,44 @@ extern "C"
 
     void* calloc (size_t count, size_t size)
     {
-        noteHeapCall();
+        noteRequest (count * size);
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* pointer, size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         return __libc_realloc (pointer, size);
     }
 
     void* memalign (size_t alignment, size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         return __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (size_t alignment, size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         return __libc_memalign (alignment, size);
     }
 
     int posix_memalign (void** result, size_t alignment, size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         *result = __libc_memalign (alignment, size);
         return *result != nullptr || size == 0 ? 0 : ENOMEM;
     }
 
     void* valloc (size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         return __libc_valloc (size);
     }
 
     void* pvalloc (size_t size)
     {
-        noteHeapCall();
+        noteRequest (size);
         return __libc_pvalloc (size);
     }
 }
@@ -135,7 +176,7 @@ namespace
 {
 void* allocateOrThrow (size_t size)
 {
-    noteHeapCall();
+    noteRequest (size);
 
     if (auto* pointer = __libc_malloc (size == 0 ? 1 : size))
         return pointer;
@@ -145,7 +186,7 @@ void* allocateOrThrow (size_t size)
 
 void* allocateAlignedOrThrow (size_t size, std::align_val_t alignment)
 {
-    noteHeapCall();
+    noteRequest (size);
 
     if (auto* pointer = __libc_memalign (static_cast<size_t> (alignment), size == 0 ? 1 : size))
         return pointer;
@@ -169,13 +210,13 @@ void* operator new[] (size_t size, std::align_val_t alignment) { return allocate
 
 void* operator new (size_t size, const std::nothrow_t&) noexcept
 {
-    noteHeapCall();
+    noteRequest (size);
     return __libc_malloc (size == 0 ? 1 : size);
 }
 
 void* operator new[] (size_t size, const std::nothrow_t&) noexcept
 {
-    noteHeapCall();
+    noteRequest (size);
     return __libc_malloc (size == 0 ? 1 : size);
 }
 

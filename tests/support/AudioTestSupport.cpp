@@ -5,19 +5,6 @@
 
 namespace AudioTestSupport
 {
-std::unique_ptr<GuipluginAudioProcessor> makeProcessor()
-{
-    return std::make_unique<GuipluginAudioProcessor>();
-}
-
-void setParameter (juce::AudioProcessor& processor, const char* id, float value)
-{
-    auto& state = static_cast<GuipluginAudioProcessor&> (processor).getValueTreeState();
-    auto* parameter = state.getParameter (id);
-    jassert (parameter != nullptr);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize)
 {
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);

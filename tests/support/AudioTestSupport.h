@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuipluginAudioProcessor.h"
+#include "ProcessorTestHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,11 +13,6 @@
 /** Helpers for driving the processor as the framework's clients do. */
 namespace AudioTestSupport
 {
-std::unique_ptr<GuipluginAudioProcessor> makeProcessor();
-
-/** Sets a parameter in its own units, as host automation would. */
-void setParameter (juce::AudioProcessor& processor, const char* id, float value);
-
 /** Stores the rate and size, then prepares: the order both clients use. */
 void prepare (juce::AudioProcessor& processor, double sampleRate, int blockSize);
 

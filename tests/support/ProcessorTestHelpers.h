@@ -39,9 +39,11 @@ inline float rawValue (GuipluginAudioProcessor& processor, const char* id)
     return processor.getValueTreeState().getRawParameterValue (id)->load();
 }
 
-// Sets a parameter as a host would: a normalised value, snapped and held in range by the parameter.
-inline void setAsHost (GuipluginAudioProcessor& processor, const char* id, float value)
+// Sets a parameter in its own units as host automation would: a normalised value, snapped and
+// held in range by the parameter.
+inline void setParameter (juce::AudioProcessor& processor, const char* id, float value)
 {
-    auto* parameter = processor.getValueTreeState().getParameter (id);
+    auto* parameter = static_cast<GuipluginAudioProcessor&> (processor).getValueTreeState().getParameter (id);
+    jassert (parameter != nullptr);
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
