@@ -1,34 +1,36 @@
 #include "LstmNetwork.h"
 
+#include "simd/VectorWidth.h"
+
+#include <cstddef>
 #include <cstring>
 
 namespace
 {
-int widestStep() noexcept
+template <int numInputs>
+constexpr bool arraysOnCacheLines() noexcept
 {
-    // __builtin_cpu_supports also checks that the system saves the wide registers.
-    __builtin_cpu_init();
-
-    if (__builtin_cpu_supports ("avx512f"))
-        return 16;
-
-    return __builtin_cpu_supports ("avx") ? 8 : 4;
+    using Layer = LstmLayer<numInputs>;
+    return alignof (LstmNetwork<numInputs>) == 64
+           && offsetof (Layer, firstInputWeights) % 64 == 0
+           && offsetof (Layer, recurrentWeights) % 64 == 0
+           && offsetof (Layer, gateBias) % 64 == 0
+           && offsetof (Layer, gateValues) % 64 == 0
+           && offsetof (Layer, cellState) % 64 == 0;
 }
 
-// Decided while the library loads, so the audio thread only reads it (a step run before that
-// would take the four-wide path).
-const int chosenWidth = widestStep();
+static_assert (arraysOnCacheLines<1>() && arraysOnCacheLines<2>() && arraysOnCacheLines<3>());
 } // namespace
 
 int stepWidth() noexcept
 {
-    return chosenWidth;
+    return simd::widestWidth();
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 {
-    switch (chosenWidth)
+    switch (simd::widestWidth())
     {
         case 16:
             forwardSixteenWide (inputFrame);
@@ -45,7 +47,7 @@ void LstmLayer<numInputs>::forward (const float* inputFrame) noexcept
 template <int numInputs>
 void LstmLayer<numInputs>::forwardShared (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
 {
-    switch (chosenWidth)
+    switch (simd::widestWidth())
     {
         case 16:
             forwardSharedSixteenWide (first, firstFrame, second, secondFrame);

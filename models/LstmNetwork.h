@@ -2,8 +2,11 @@
 
 // The engine's one network shape: an LSTM layer of 40 units with 1, 2 or 3 inputs followed by a
 // dense layer from 40 values to one output. All data is inline and stored unit by unit, so units
-// 4m to 4m + 3 form four-wide group m. The layer's arrays start on 32 bytes: with rows of 160
-// bytes, no group of four or eight units then straddles a cache line.
+// 4m to 4m + 3 form four-wide group m. The four gates' arrays and each hidden value's recurrent
+// weights hold the gates side by side (gate G's unit u at 40 G + u): 160 values that fill whole
+// vectors of every width. In a network the layer starts on a cache line, and so do all its arrays
+// but inputWeights and inputSums (their lengths add up to whole lines): with rows of 640 bytes, no
+// vector load of the one-input step straddles two lines.
 
 namespace lstmShape
 {
@@ -57,14 +60,14 @@ struct LstmLayer
     alignas (32) float inputWeights[numGates][numInputs][numUnits] {};
     alignas (32) float inputSums[numUnits] {}; // scratch: the input term with two or three inputs
     alignas (32) float firstInputWeights[numGates][numUnits] {}; // inputWeights[G][0] again, read by the one-input step
-    alignas (32) float recurrentWeights[numGates][numUnits][numUnits] {}; // [G][j][u] multiplies h[j] into unit u
+    alignas (32) float recurrentWeights[numUnits][numGates][numUnits] {}; // [j][G][u] multiplies h[j] into unit u of gate G
     alignas (32) float gateBias[numGates][numUnits] {}; // the sum of the text's two bias tensors
     alignas (32) float gateValues[numGates][numUnits] {}; // scratch: f, i, o activations and the candidate's recurrent sum
     alignas (32) float cellState[numUnits] {};
 };
 
 /** The floats per vector of the widest step this processor runs: 16 with AVX-512F, 8 with AVX,
-    otherwise 4 (checked once).
+    otherwise 4 (simd::widestWidth).
 */
 int stepWidth() noexcept;
 
@@ -95,6 +98,6 @@ struct LstmNetwork
     // One input: the sample in all four lanes. Two or three: the inputs in the first lanes, the
     // remaining lanes 0 and never written.
     alignas (16) float inputFrame[lstmShape::frameSize] {};
-    LstmLayer<numInputs> lstm;
+    alignas (64) LstmLayer<numInputs> lstm; // on a cache line: see the top of this file
     DenseLayer dense;
 };

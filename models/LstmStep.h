@@ -2,96 +2,148 @@
 
 #include "FastActivations.h"
 #include "LstmNetwork.h"
-#include "VectorOps.h"
+#include "simd/VectorOps.h"
 
+#include <algorithm>
 #include <type_traits>
+#include <utility>
 
-// The LSTM step and the two approximations, written once for a vector type. Each vector source
-// file supplies an operations struct V with:
-//   Vec, width (floats per vector), gatesPerPass and sharedGatesPerPass (see recurrentSums), load,
-//   store, broadcast, zero, add, sub, mul, min (a < b ? a : b), max (a > b ? a : b),
-//   rsqrtEstimate (relative error <= 1.5 * 2^-12); a V whose arrays end in a half-width Tail
-//   also lowerHalf, upperHalf and join.
-// Every lane computes its own unit with the same operations in the same order, so on one processor
-// any width gives the same bits. The estimate's bits depend on the processor's maker (after the
-// Newton step they differ by about 2e-7 relative), so results from different machines agree within
-// that, not bit for bit. Include this only from source files that give the operations structs
-// internal linkage.
+// The LSTM step and the two approximations, written once for a vector type V of
+// simd/VectorOps.h; where 40 units are no whole number of vectors (sixteen wide), V also needs
+// loadFirst, storeFirst and slice. Every lane computes its own unit with the same operations in
+// the same order, so on one processor any width gives the same bits. The estimate's bits depend on
+// the processor's maker (after the Newton step they differ by about 2e-7 relative), so results from
+// different machines agree within that, not bit for bit. Include this only from the source files
+// that compile VectorOps.h for their width.
+
+// Every part of the step, and every lambda it is written with, is inlined into it, so that its
+// batches stay in registers: the compiler's own limits would stop half way.
+#define LSTM_STEP_INLINE __attribute__ ((always_inline))
 
 namespace lstmStep
 {
-// The approximations work on batches of K independent vectors, one operation across the whole
+// Calls f (std::integral_constant<int, i>()) for i from 0 to count - 1, so that f can use i where
+// a constant is needed.
+template <typename F, int... i>
+inline LSTM_STEP_INLINE void forEachIndex (F&& f, std::integer_sequence<int, i...>) noexcept
+{
+    (f (std::integral_constant<int, i>()), ...);
+}
+
+template <int count, typename F>
+inline LSTM_STEP_INLINE void forEachIndex (F&& f) noexcept
+{
+    forEachIndex (f, std::make_integer_sequence<int, count>());
+}
+
+// The approximations work on batches of independent vectors, one operation across the whole
 // batch at a time: each evaluation is a chain of some twenty dependent operations, and
 // interleaving them lets the processor overlap the chains.
 template <typename V, int K>
 using Batch = typename V::Vec[K];
 
-// The shared part of both approximations, in place: z limited to +-bound (a NaN z to +bound),
-// the odd polynomial t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the
-// estimate y0 of 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
-// y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q.
-template <typename V, int K>
-inline void ratioTerms (Batch<V, K>& zt, Batch<V, K>& y0, Batch<V, K>& q, float bound, float c1, float c3, float c5, float c7) noexcept
+// The odd polynomial and the limit of z of an approximation.
+struct Terms
 {
-    Batch<V, K> w, p;
+    float bound, c1, c3, c5, c7;
+};
 
-    for (int k = 0; k < K; ++k)
-        zt[k] = V::max (V::min (zt[k], V::broadcast (bound)), V::broadcast (-bound));
-    for (int k = 0; k < K; ++k)
-        w[k] = V::mul (zt[k], zt[k]);
-    for (int k = 0; k < K; ++k)
-        p[k] = V::add (V::mul (w[k], V::broadcast (c7)), V::broadcast (c5));
-    for (int k = 0; k < K; ++k)
-        p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c3));
-    for (int k = 0; k < K; ++k)
-        p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c1));
-    for (int k = 0; k < K; ++k)
-        zt[k] = V::mul (p[k], zt[k]); // now t
-    for (int k = 0; k < K; ++k)
-        p[k] = V::add (V::mul (zt[k], zt[k]), V::broadcast (1.0f)); // now s
-    for (int k = 0; k < K; ++k)
-        y0[k] = V::rsqrtEstimate (p[k]);
-    for (int k = 0; k < K; ++k)
-        q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f));
-}
+constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7 };
+constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7 };
 
-// t * y1, with t / sqrt (1 + t * t) close to tanh z; in place
-template <typename V, int K>
-inline void fastTanh (Batch<V, K>& z) noexcept
+// fastSigmoid of the first numSigmoid vectors of z and fastTanh of the other numTanh, in place and
+// in one batch. Both start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
+// t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the estimate y0 of
+// 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
+// y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q. Then the sigmoid is 0.5 + 0.5 * t * y1, with
+// t / sqrt (1 + t * t) close to tanh (z / 2), and the tanh t * y1, close to tanh z.
+template <typename V, int numSigmoid, int numTanh>
+inline LSTM_STEP_INLINE void activate (Batch<V, numSigmoid + numTanh>& z) noexcept
 {
-    using namespace activationConstants;
-    Batch<V, K> y0, q;
-    ratioTerms<V, K> (z, y0, q, tanhLimit, 1.0f, tanh3, tanh5, tanh7);
+    constexpr int K = numSigmoid + numTanh;
+    Batch<V, K> w, p, y0, q;
 
-    for (int k = 0; k < K; ++k)
-        z[k] = V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]);
-}
+    // f (k, terms) for every k, as a constant.
+    const auto each = [] (auto&& f) LSTM_STEP_INLINE
+    { forEachIndex<K> ([&] (auto k) LSTM_STEP_INLINE
+                       { f (k, k < numSigmoid ? sigmoidTerms : tanhTerms); }); };
 
-// 0.5 + 0.5 * t * y1, with t / sqrt (1 + t * t) close to tanh (z / 2); in place
-template <typename V, int K>
-inline void fastSigmoid (Batch<V, K>& z) noexcept
-{
-    using namespace activationConstants;
-    Batch<V, K> y0, q;
-    ratioTerms<V, K> (z, y0, q, sigmoidLimit, sigmoid1, sigmoid3, sigmoid5, sigmoid7);
+    each ([&] (auto k, const Terms& c)
+          { z[k] = V::max (V::min (z[k], V::broadcast (c.bound)), V::broadcast (-c.bound)); });
+    each ([&] (auto k, const Terms&)
+          { w[k] = V::mul (z[k], z[k]); });
+    each ([&] (auto k, const Terms& c)
+          { p[k] = V::add (V::mul (w[k], V::broadcast (c.c7)), V::broadcast (c.c5)); });
+    each ([&] (auto k, const Terms& c)
+          { p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c.c3)); });
+    each ([&] (auto k, const Terms& c)
+          { p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c.c1)); });
+    each ([&] (auto k, const Terms&)
+          { z[k] = V::mul (p[k], z[k]); }); // now t
+    each ([&] (auto k, const Terms&)
+          { p[k] = V::add (V::mul (z[k], z[k]), V::broadcast (1.0f)); }); // now s
+    each ([&] (auto k, const Terms&)
+          { y0[k] = V::rsqrtEstimate (p[k]); });
+    each ([&] (auto k, const Terms&)
+          { q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f)); });
+
     const auto half = V::broadcast (0.5f);
 
-    for (int k = 0; k < K; ++k)
-        z[k] = V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k])));
+    each ([&] (auto k, const Terms&)
+          {
+              if constexpr (k < numSigmoid)
+                  z[k] = V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k])));
+              else
+                  z[k] = V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]); });
+}
+
+template <typename V, int K>
+inline LSTM_STEP_INLINE void fastSigmoid (Batch<V, K>& z) noexcept
+{
+    activate<V, K, 0> (z);
+}
+
+template <typename V, int K>
+inline LSTM_STEP_INLINE void fastTanh (Batch<V, K>& z) noexcept
+{
+    activate<V, 0, K> (z);
 }
 
 //==============================================================================
 constexpr int numUnits = lstmShape::numUnits;
 
-// A 40-value array is covered by vectors of V from unit 0 on and, where 40 is no multiple of
-// V::width, one vector of the narrower Tail for the last Tail::width units.
-template <typename V, typename Tail>
+// The four gates side by side, as the gate arrays and each hidden value's recurrent weights hold
+// them: gate G's unit u at numUnits * G + u. The three sigmoid gates come first.
+constexpr int numGateValues = lstmShape::numGates * numUnits;
+constexpr int candidateStart = lstmShape::candidateGate * numUnits;
+
+// How a width covers the step's arrays.
+template <typename V>
 struct Cover
 {
-    static constexpr int numWide = numUnits / V::width;
-    static constexpr int tailStart = numWide * V::width;
-    static constexpr bool hasTail = tailStart < numUnits;
-    static_assert (! hasTail || tailStart + Tail::width == numUnits, "the tail must close the array");
+    static_assert (numGateValues % V::width == 0, "the gates fill whole vectors");
+    static constexpr int width = V::width;
+    static constexpr int numVectors = numGateValues / width;
+
+    // The vectors holding forget, input or output values; the last may also hold candidate ones.
+    static constexpr int numSigmoidVectors = (candidateStart + width - 1) / width;
+    static constexpr int firstCandidateVector = candidateStart / width;
+
+    // Units are updated a vector at a time; the last group may be partial, and so may the last
+    // vector a gate shares with the next.
+    static constexpr bool hasPartialVectors = numUnits % width != 0;
+    static constexpr int numGroups = (numUnits + width - 1) / width;
+    static constexpr int groupSize (int group) noexcept { return std::min (width, numUnits - group * width); }
+
+    // The recurrent sums keep every accumulator of a pass in a register, with a few left for a
+    // weight and the broadcast hidden values: AVX-512 has 32 vector registers, the narrower
+    // instruction sets 16. The passes split the vectors evenly.
+    static constexpr int maxAccumulators = width == 16 ? 20 : 10;
+
+    static constexpr int vectorsPerPass (int numLayers) noexcept
+    {
+        return std::min (numVectors, maxAccumulators / numLayers);
+    }
 };
 
 // The layers one step advances: numLayers layers with the same weights, each with its own state,
@@ -107,202 +159,238 @@ struct LayerSet
     const LstmLayer<numInputs>& weights() const noexcept { return *layers[0]; }
 };
 
-// For every gate and layer, a[u] = sum over j ascending of weights[G][j][u] * h[j], started from 0.
-// The gates of a pass share each broadcast of h[j], and the layers each load of a weight: as many
-// gates (V::gatesPerPass, V::sharedGatesPerPass for two layers) as keep their accumulators in
-// registers and give enough independent sums to hide the latency of the additions.
-template <typename V, typename Tail, int numInputs, int numLayers>
-inline void recurrentSums (const LayerSet<numInputs, numLayers>& set) noexcept
+// The first n lanes of a vector from or to memory (lanes past n read as 0, not written).
+template <typename V>
+inline LSTM_STEP_INLINE typename V::Vec loadLanes (const float* p, int n) noexcept
 {
-    using C = Cover<V, Tail>;
-    constexpr int gatesPerPass = numLayers == 1 ? V::gatesPerPass : V::sharedGatesPerPass;
-    // The half-width tails of two gates go in one full vector: half the operations for them.
-    constexpr bool joinTails = C::hasTail && numLayers > 1 && V::width == 2 * Tail::width && gatesPerPass % 2 == 0;
-    constexpr int numTails = joinTails ? gatesPerPass / 2 : gatesPerPass;
-    using TailOps = std::conditional_t<joinTails, V, Tail>;
-    const auto& weights = set.weights().recurrentWeights;
+    if constexpr (Cover<V>::hasPartialVectors)
+        if (n < V::width)
+            return V::loadFirst (p, n);
 
-    for (int first = 0; first < lstmShape::numGates; first += gatesPerPass)
-    {
-        typename V::Vec acc[numLayers][gatesPerPass][C::numWide];
-        typename TailOps::Vec tailAcc[numLayers][numTails];
-
-        for (int p = 0; p < numLayers; ++p)
-        {
-            for (int g = 0; g < gatesPerPass; ++g)
-                for (auto& a : acc[p][g])
-                    a = V::zero();
-
-            for (auto& a : tailAcc[p])
-                a = TailOps::zero();
-        }
-
-        for (int j = 0; j < numUnits; ++j)
-        {
-            typename V::Vec hj[numLayers];
-
-            for (int p = 0; p < numLayers; ++p)
-                hj[p] = V::broadcast (set.layers[p]->hiddenState[j]);
-
-            for (int g = 0; g < gatesPerPass; ++g)
-            {
-                const float* row = weights[first + g][j];
-
-                for (int m = 0; m < C::numWide; ++m)
-                {
-                    auto w = V::load (row + m * V::width);
-
-                    if constexpr (numLayers > 1)
-                        holdInRegister (w);
-
-                    for (int p = 0; p < numLayers; ++p)
-                        acc[p][g][m] = V::add (acc[p][g][m], V::mul (w, hj[p]));
-                }
-
-                if constexpr (joinTails)
-                {
-                    if (g % 2 == 1)
-                    {
-                        auto w = V::join (Tail::load (weights[first + g - 1][j] + C::tailStart), Tail::load (row + C::tailStart));
-                        holdInRegister (w);
-
-                        for (int p = 0; p < numLayers; ++p)
-                            tailAcc[p][g / 2] = V::add (tailAcc[p][g / 2], V::mul (w, hj[p]));
-                    }
-                }
-                else if constexpr (C::hasTail)
-                {
-                    auto w = Tail::load (row + C::tailStart);
-
-                    if constexpr (numLayers > 1)
-                        holdInRegister (w);
-
-                    for (int p = 0; p < numLayers; ++p)
-                        tailAcc[p][g] = Tail::add (tailAcc[p][g], Tail::mul (w, V::lowerHalf (hj[p])));
-                }
-            }
-        }
-
-        for (int p = 0; p < numLayers; ++p)
-        {
-            auto& sums = set.layers[p]->gateValues;
-
-            for (int g = 0; g < gatesPerPass; ++g)
-            {
-                for (int m = 0; m < C::numWide; ++m)
-                    V::store (sums[first + g] + m * V::width, acc[p][g][m]);
-
-                if constexpr (joinTails)
-                    Tail::store (sums[first + g] + C::tailStart, g % 2 == 0 ? V::lowerHalf (tailAcc[p][g / 2]) : V::upperHalf (tailAcc[p][g / 2]));
-                else if constexpr (C::hasTail)
-                    Tail::store (sums[first + g] + C::tailStart, tailAcc[p][g]);
-            }
-        }
-    }
+    return V::load (p);
 }
 
-// The input term of one gate of layer p for the units at offset
-template <typename W, int numInputs, int numLayers>
-inline typename W::Vec inputTerm (const LayerSet<numInputs, numLayers>& set, int p, int gate, int offset) noexcept
+template <typename V>
+inline LSTM_STEP_INLINE void storeLanes (float* p, typename V::Vec v, int n) noexcept
 {
-    const auto& weights = set.weights();
-    const float* inputFrame = set.frames[p];
-
-    if constexpr (numInputs == 1)
+    if constexpr (Cover<V>::hasPartialVectors)
     {
-        return W::mul (W::load (weights.firstInputWeights[gate] + offset), W::broadcast (inputFrame[0]));
+        if (n < V::width)
+        {
+            V::storeFirst (p, v, n);
+            return;
+        }
     }
+
+    V::store (p, v);
+}
+
+// The vector of values offset to offset + width - 1 of the side-by-side values held in count
+// vectors; lanes past the last vector are left undefined.
+template <typename V, int offset, int count>
+inline LSTM_STEP_INLINE typename V::Vec valuesAt (const typename V::Vec* vectors) noexcept
+{
+    constexpr int index = offset / V::width;
+    constexpr int shift = offset % V::width;
+
+    if constexpr (shift == 0)
+        return vectors[index];
     else
-    {
-        auto sum = W::zero();
-
-        for (int k = 0; k < numInputs; ++k)
-            sum = W::add (sum, W::mul (W::load (weights.inputWeights[gate][k] + offset), W::broadcast (inputFrame[k])));
-
-        auto* scratch = set.layers[p]->inputSums + offset;
-        W::store (scratch, sum);
-        return W::load (scratch);
-    }
-}
-
-// z = (a + bias) + k for layer p, with a the gate's recurrent sum in its gateValues
-template <typename W, int numInputs, int numLayers>
-inline typename W::Vec gateInput (const LayerSet<numInputs, numLayers>& set, int p, int gate, int offset) noexcept
-{
-    const auto a = W::load (set.layers[p]->gateValues[gate] + offset);
-    return W::add (W::add (a, W::load (set.weights().gateBias[gate] + offset)), inputTerm<W> (set, p, gate, offset));
-}
-
-// Gates, cell and hidden value of the units at offset, every layer's activations in one batch.
-// The hidden value of a unit needs only its own cell, so computing it here equals computing all
-// hidden values after all cells.
-template <typename W, int numInputs, int numLayers>
-inline void updateUnits (const LayerSet<numInputs, numLayers>& set, int offset) noexcept
-{
-    using namespace lstmShape;
-
-    // forget, input and output gate of layer p at 3p, 3p + 1, 3p + 2
-    Batch<W, 3 * numLayers> gates;
-
-    for (int p = 0; p < numLayers; ++p)
-        for (int g = 0; g < 3; ++g)
-            gates[3 * p + g] = gateInput<W> (set, p, forgetGate + g, offset);
-
-    fastSigmoid<W, 3 * numLayers> (gates);
-
-    Batch<W, numLayers> candidate;
-
-    for (int p = 0; p < numLayers; ++p)
-        candidate[p] = gateInput<W> (set, p, candidateGate, offset);
-
-    fastTanh<W, numLayers> (candidate);
-
-    // c = (tanh (z) * i) + (f * c)
-    Batch<W, numLayers> cell;
-
-    for (int p = 0; p < numLayers; ++p)
-    {
-        auto& layer = *set.layers[p];
-        const auto kept = W::mul (gates[3 * p], W::load (layer.cellState + offset));
-        cell[p] = W::add (W::mul (candidate[p], gates[3 * p + 1]), kept);
-        W::store (layer.cellState + offset, cell[p]);
-
-        for (int g = 0; g < 3; ++g)
-            W::store (layer.gateValues[forgetGate + g] + offset, gates[3 * p + g]);
-    }
-
-    // h = tanh (c) * o
-    fastTanh<W, numLayers> (cell);
-
-    for (int p = 0; p < numLayers; ++p)
-        W::store (set.layers[p]->hiddenState + offset, W::mul (cell[p], gates[3 * p + 2]));
+        return V::template slice<shift> (vectors[index], vectors[std::min (index + 1, count - 1)]);
 }
 
 //==============================================================================
-template <typename V, typename Tail, int numInputs, int numLayers>
+// Steps with two or three inputs: every gate's input term k[u] = sum over the inputs in order of
+// inputWeights[G][input][u] * x(input), started from 0, into the layer's gateValues (free until
+// the recurrent sums are done) and, for the candidate, into inputSums.
+template <typename V, int numInputs, int numLayers>
+inline LSTM_STEP_INLINE void storeInputTerms (const LayerSet<numInputs, numLayers>& set, int p) noexcept
+{
+    using C = Cover<V>;
+    const auto& weights = set.weights();
+    auto& layer = *set.layers[p];
+
+    for (int gate = 0; gate < lstmShape::numGates; ++gate)
+    {
+        for (int group = 0; group < C::numGroups; ++group)
+        {
+            const int offset = group * V::width;
+            const int size = C::groupSize (group);
+            auto sum = V::zero();
+
+            for (int k = 0; k < numInputs; ++k)
+                sum = V::add (sum, V::mul (loadLanes<V> (weights.inputWeights[gate][k] + offset, size), V::broadcast (set.frames[p][k])));
+
+            storeLanes<V> (layer.gateValues[gate] + offset, sum, size);
+
+            if (gate == lstmShape::candidateGate)
+                storeLanes<V> (layer.inputSums + offset, sum, size);
+        }
+    }
+}
+
+// The input term of vector v of the side-by-side gate values of layer p.
+template <typename V, int numInputs, int numLayers>
+inline LSTM_STEP_INLINE typename V::Vec inputTerm (const LayerSet<numInputs, numLayers>& set, int p, int v) noexcept
+{
+    const int offset = v * V::width;
+
+    if constexpr (numInputs == 1)
+        return V::mul (V::load (&set.weights().firstInputWeights[0][0] + offset), V::broadcast (set.frames[p][0]));
+    else
+        return V::load (&set.layers[p]->gateValues[0][0] + offset);
+}
+
+// One pass over the vectors first to first + count - 1 of the gates of every layer:
+// a = sum over j ascending of recurrentWeights[j][G][u] * h[j], started from 0, each hidden value
+// broadcast once for all the pass's vectors and each weight loaded once for all layers; then
+// z = (a + bias) + k, and the candidate's recurrent sums into gateValues.
+template <typename V, int first, int count, int numInputs, int numLayers, int numVectors>
+inline LSTM_STEP_INLINE void gatePass (const LayerSet<numInputs, numLayers>& set, typename V::Vec (&z)[numLayers][numVectors]) noexcept
+{
+    using C = Cover<V>;
+    const auto& weights = set.weights();
+    typename V::Vec acc[numLayers][count];
+
+    for (auto& layerAcc : acc)
+        for (auto& a : layerAcc)
+            a = V::zero();
+
+    for (int j = 0; j < numUnits; ++j)
+    {
+        const float* row = &weights.recurrentWeights[j][0][0] + first * V::width;
+        typename V::Vec hj[numLayers];
+
+        for (int p = 0; p < numLayers; ++p)
+            hj[p] = V::broadcast (set.layers[p]->hiddenState[j]);
+
+        for (int v = 0; v < count; ++v)
+        {
+            auto w = V::load (row + v * V::width);
+
+            if constexpr (numLayers > 1)
+                holdInRegister (w);
+
+            for (int p = 0; p < numLayers; ++p)
+                acc[p][v] = V::add (acc[p][v], V::mul (w, hj[p]));
+        }
+    }
+
+    const float* bias = &weights.gateBias[0][0];
+
+    for (int p = 0; p < numLayers; ++p)
+    {
+        float* gateValues = &set.layers[p]->gateValues[0][0];
+
+        for (int v = 0; v < count; ++v)
+        {
+            const int offset = (first + v) * V::width;
+            z[p][first + v] = V::add (V::add (acc[p][v], V::load (bias + offset)), inputTerm<V> (set, p, first + v));
+
+            if (first + v >= C::firstCandidateVector)
+                V::store (gateValues + offset, acc[p][v]);
+        }
+    }
+}
+
+// Cell and hidden values of every layer from the gate inputs z: f, i and o = fastSigmoid of their
+// z (into gateValues), c = (fastTanh (z) * i) + (f * c) and h = fastTanh (c) * o. The hidden value
+// of a unit needs only its own cell, so computing them unit group by unit group equals computing
+// all hidden values after all cells. All gates of all groups are one batch, and all cells another:
+// the groups' chains of dependent operations then overlap.
+template <typename V, int numInputs, int numLayers, int numVectors>
+inline LSTM_STEP_INLINE void updateUnits (const LayerSet<numInputs, numLayers>& set, const typename V::Vec (&z)[numLayers][numVectors]) noexcept
+{
+    using namespace lstmShape;
+    using C = Cover<V>;
+
+    // The sigmoid vectors of every layer, then the candidates of every group and layer.
+    constexpr int numSigmoid = numLayers * C::numSigmoidVectors;
+    constexpr int numTanh = numLayers * C::numGroups;
+    Batch<V, numSigmoid + numTanh> gates;
+
+    for (int p = 0; p < numLayers; ++p)
+        for (int v = 0; v < C::numSigmoidVectors; ++v)
+            gates[p * C::numSigmoidVectors + v] = z[p][v];
+
+    forEachIndex<C::numGroups> ([&] (auto g) LSTM_STEP_INLINE
+                                {
+                                    for (int p = 0; p < numLayers; ++p)
+                                        gates[numSigmoid + g * numLayers + p] = valuesAt<V, candidateStart + g * V::width, numVectors> (z[p]); });
+
+    activate<V, numSigmoid, numTanh> (gates);
+
+    for (int p = 0; p < numLayers; ++p)
+    {
+        for (int v = 0; v < C::numSigmoidVectors; ++v)
+        {
+            const int offset = v * V::width;
+            storeLanes<V> (&set.layers[p]->gateValues[0][0] + offset, gates[p * C::numSigmoidVectors + v], std::min (V::width, candidateStart - offset));
+        }
+    }
+
+    Batch<V, numTanh> cells;
+
+    forEachIndex<C::numGroups> ([&] (auto g) LSTM_STEP_INLINE
+                                {
+                                    constexpr int unit = g * V::width;
+                                    constexpr int size = C::groupSize (g);
+
+                                    for (int p = 0; p < numLayers; ++p)
+                                    {
+                                        const auto* sigmoids = gates + p * C::numSigmoidVectors;
+                                        auto* cellState = set.layers[p]->cellState + unit;
+                                        const auto kept = V::mul (valuesAt<V, forgetGate * numUnits + unit, C::numSigmoidVectors> (sigmoids), loadLanes<V> (cellState, size));
+                                        auto& cell = cells[g * numLayers + p];
+                                        cell = V::add (V::mul (gates[numSigmoid + g * numLayers + p], valuesAt<V, inputGate * numUnits + unit, C::numSigmoidVectors> (sigmoids)), kept);
+                                        storeLanes<V> (cellState, cell, size);
+                                    } });
+
+    fastTanh<V, numTanh> (cells);
+
+    forEachIndex<C::numGroups> ([&] (auto g) LSTM_STEP_INLINE
+                                {
+                                    constexpr int unit = g * V::width;
+                                    constexpr int size = C::groupSize (g);
+
+                                    for (int p = 0; p < numLayers; ++p)
+                                    {
+                                        const auto* sigmoids = gates + p * C::numSigmoidVectors;
+                                        storeLanes<V> (set.layers[p]->hiddenState + unit, V::mul (cells[g * numLayers + p], valuesAt<V, outputGate * numUnits + unit, C::numSigmoidVectors> (sigmoids)), size);
+                                    } });
+}
+
+//==============================================================================
+template <typename V, int numInputs, int numLayers>
 void forward (const LayerSet<numInputs, numLayers>& set) noexcept
 {
-    using C = Cover<V, Tail>;
+    using C = Cover<V>;
+    constexpr int perPass = C::vectorsPerPass (numLayers);
+
+    if constexpr (numInputs > 1)
+        for (int p = 0; p < numLayers; ++p)
+            storeInputTerms<V> (set, p);
+
+    typename V::Vec z[numLayers][C::numVectors];
 
     // Every gate reads the hidden state from before the step; it is written only afterwards.
-    recurrentSums<V, Tail> (set);
+    forEachIndex<C::numVectors / perPass> ([&] (auto pass) LSTM_STEP_INLINE
+                                           { gatePass<V, pass * perPass, perPass> (set, z); });
 
-    for (int m = 0; m < C::numWide; ++m)
-        updateUnits<V> (set, m * V::width);
-
-    if constexpr (C::hasTail)
-        updateUnits<Tail> (set, C::tailStart);
+    updateUnits<V> (set, z);
 }
 
-template <typename V, typename Tail, int numInputs>
+template <typename V, int numInputs>
 void forward (LstmLayer<numInputs>& layer, const float* inputFrame) noexcept
 {
-    forward<V, Tail> (LayerSet<numInputs, 1> { { &layer }, { inputFrame } });
+    forward<V> (LayerSet<numInputs, 1> { { &layer }, { inputFrame } });
 }
 
-template <typename V, typename Tail, int numInputs>
+template <typename V, int numInputs>
 void forwardShared (LstmLayer<numInputs>& first, const float* firstFrame, LstmLayer<numInputs>& second, const float* secondFrame) noexcept
 {
-    forward<V, Tail> (LayerSet<numInputs, 2> { { &first, &second }, { firstFrame, secondFrame } });
+    forward<V> (LayerSet<numInputs, 2> { { &first, &second }, { firstFrame, secondFrame } });
 }
 } // namespace lstmStep
+
+#undef LSTM_STEP_INLINE

@@ -1,18 +1,17 @@
 // Compiled for AVX; runs only where the processor has it (LstmLayer::forward checks).
 
 #include "LstmStep.h"
-#include "VectorOps.h"
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardEightWide (const float* inputFrame) noexcept
 {
-    lstmStep::forward<EightWide, EightWide> (*this, inputFrame);
+    lstmStep::forward<EightWide> (*this, inputFrame);
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardSharedEightWide (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
 {
-    lstmStep::forwardShared<EightWide, EightWide> (first, firstFrame, second, secondFrame);
+    lstmStep::forwardShared<EightWide> (first, firstFrame, second, secondFrame);
 }
 
 template void LstmLayer<1>::forwardEightWide (const float*) noexcept;

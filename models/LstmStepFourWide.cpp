@@ -1,16 +1,15 @@
 #include "LstmStep.h"
-#include "VectorOps.h"
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardFourWide (const float* inputFrame) noexcept
 {
-    lstmStep::forward<FourWide, FourWide> (*this, inputFrame);
+    lstmStep::forward<FourWide> (*this, inputFrame);
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardSharedFourWide (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
 {
-    lstmStep::forwardShared<FourWide, FourWide> (first, firstFrame, second, secondFrame);
+    lstmStep::forwardShared<FourWide> (first, firstFrame, second, secondFrame);
 }
 
 template void LstmLayer<1>::forwardFourWide (const float*) noexcept;

@@ -1,19 +1,17 @@
-// Compiled for AVX-512F; runs only where the processor has it (LstmLayer::forward checks). Units
-// 0 to 31 go sixteen at a time, units 32 to 39 eight at a time.
+// Compiled for AVX-512F; runs only where the processor has it (LstmLayer::forward checks).
 
 #include "LstmStep.h"
-#include "VectorOps.h"
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardSixteenWide (const float* inputFrame) noexcept
 {
-    lstmStep::forward<SixteenWide, EightWide> (*this, inputFrame);
+    lstmStep::forward<SixteenWide> (*this, inputFrame);
 }
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardSharedSixteenWide (LstmLayer& first, const float* firstFrame, LstmLayer& second, const float* secondFrame) noexcept
 {
-    lstmStep::forwardShared<SixteenWide, EightWide> (first, firstFrame, second, secondFrame);
+    lstmStep::forwardShared<SixteenWide> (first, firstFrame, second, secondFrame);
 }
 
 template void LstmLayer<1>::forwardSixteenWide (const float*) noexcept;

@@ -134,7 +134,7 @@ void loadLstmWeights (const ModelWeights& weights, LstmLayer<numInputs>& layer) 
             layer.gateBias[gate][unit] = weights.gateBias[row];
 
             for (int j = 0; j < numUnits; ++j)
-                layer.recurrentWeights[gate][j][unit] = weights.recurrentWeights[row][j];
+                layer.recurrentWeights[j][gate][unit] = weights.recurrentWeights[row][j];
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "HalfBandOversampler.h"
 
 #include "HalfBandSums.h"
-#include "models/LstmNetwork.h"
+#include "simd/VectorWidth.h"
 
 #include <algorithm>
 
@@ -16,7 +16,7 @@ constexpr float downStopbandDb = -75.0f;
 
 halfBand::SumsFunction widestSums() noexcept
 {
-    switch (stepWidth())
+    switch (simd::widestWidth())
     {
         case 16:
             return halfBand::sumsSixteenWide;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The half-band filter sums of HalfBandOversampler, written once for a vector type V of
-// models/VectorOps.h and compiled once per width (HalfBandSums*Wide.cpp). Each lane computes one
+// simd/VectorOps.h and compiled once per width (HalfBandSums*Wide.cpp). Each lane computes one
 // output with the scalar filter's operations in its order, so every width gives the same bits.
 
 namespace halfBand

@@ -1,5 +1,5 @@
 #include "HalfBandSums.h"
-#include "models/VectorOps.h"
+#include "simd/VectorOps.h"
 
 void halfBand::sumsFourWide (const float* x, int span, const float* taps, int numTaps, const float* odd, float centre, float* out, int numOutputs) noexcept
 {

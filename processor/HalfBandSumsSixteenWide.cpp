@@ -1,7 +1,7 @@
 // Compiled for AVX-512F; runs only where the processor has it (HalfBandOversampler checks).
 
 #include "HalfBandSums.h"
-#include "models/VectorOps.h"
+#include "simd/VectorOps.h"
 
 void halfBand::sumsSixteenWide (const float* x, int span, const float* taps, int numTaps, const float* odd, float centre, float* out, int numOutputs) noexcept
 {

@@ -307,7 +307,7 @@ TYPED_TEST (LstmStep, SameWeightsMeansEveryWeightAndBias)
     // One bit of any weight or bias does; a negative zero differs from zero.
     const std::function<void (LstmLayer<n>&)> changes[] = {
         [] (auto& l)
-        { l.recurrentWeights[3][39][39] = std::nextafter (l.recurrentWeights[3][39][39], 1.0f); },
+        { l.recurrentWeights[39][3][39] = std::nextafter (l.recurrentWeights[39][3][39], 1.0f); },
         [] (auto& l)
         { l.recurrentWeights[0][0][0] = std::nextafter (l.recurrentWeights[0][0][0], 1.0f); },
         [] (auto& l)

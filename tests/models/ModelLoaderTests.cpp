@@ -87,7 +87,7 @@ void expectPlacedByPosition (const NeuralModel& model)
             ASSERT_EQ (layer.gateBias[entry.gate][u], biasValue (row) + 0.5f);
 
             for (int j = 0; j < numUnits; ++j)
-                ASSERT_EQ (layer.recurrentWeights[entry.gate][j][u], hhValue (row, j));
+                ASSERT_EQ (layer.recurrentWeights[j][entry.gate][u], hhValue (row, j));
         }
     }
 

@@ -2,10 +2,15 @@
 
 #include <immintrin.h>
 
-// The vector operations the LSTM step is written in (see LstmStep.h), one struct per width. Each
-// source file that runs a step includes this and gets the structs its compiler target allows.
-// They sit in an unnamed namespace on purpose: every file keeps its own copies, compiled for its
-// own target, so no AVX code can stand in for a shared function elsewhere.
+// Single-precision vector operations, one struct per width, for code written once for a vector
+// type (the engine's LSTM step, the oversampler's filter sums). Each source file that uses them
+// includes this and gets the structs its compiler target allows (korvalune_vector_source). They
+// sit in an unnamed namespace on purpose: every file keeps its own copies, compiled for its own
+// target, so no AVX code can stand in for a shared function elsewhere.
+//
+// Every struct has Vec, width (floats per vector), load, store (unaligned), broadcast, zero, add,
+// sub, mul, min (a < b ? a : b), max (a > b ? a : b) and rsqrtEstimate (relative error at most
+// 1.5 * 2^-12, the same bits at every width on a given processor).
 
 namespace
 {
@@ -22,8 +27,6 @@ struct FourWide
 {
     using Vec = __m128;
     static constexpr int width = 4;
-    static constexpr int gatesPerPass = 1;
-    static constexpr int sharedGatesPerPass = 1;
 
     static Vec load (const float* p) noexcept { return _mm_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm_storeu_ps (p, v); }
@@ -42,8 +45,6 @@ struct EightWide
 {
     using Vec = __m256;
     static constexpr int width = 8;
-    static constexpr int gatesPerPass = 2;
-    static constexpr int sharedGatesPerPass = 1;
 
     static Vec load (const float* p) noexcept { return _mm256_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm256_storeu_ps (p, v); }
@@ -63,8 +64,6 @@ struct SixteenWide
 {
     using Vec = __m512;
     static constexpr int width = 16;
-    static constexpr int gatesPerPass = 4;
-    static constexpr int sharedGatesPerPass = 4;
 
     static Vec load (const float* p) noexcept { return _mm512_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm512_storeu_ps (p, v); }
@@ -84,14 +83,16 @@ struct SixteenWide
         return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
     }
 
-    // Lanes 0 to 7 as an eight-wide vector (free: the same register), lanes 8 to 15, and two
-    // eight-wide vectors as one.
-    static __m256 lowerHalf (Vec v) noexcept { return _mm512_castps512_ps256 (v); }
-    static __m256 upperHalf (Vec v) noexcept { return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)); }
+    // The first n lanes (1 to 16) from or to memory; the other lanes read as 0 and are not written.
+    static __mmask16 firstLanes (int n) noexcept { return (__mmask16) ((1u << n) - 1u); }
+    static Vec loadFirst (const float* p, int n) noexcept { return _mm512_maskz_loadu_ps (firstLanes (n), p); }
+    static void storeFirst (float* p, Vec v, int n) noexcept { _mm512_mask_storeu_ps (p, firstLanes (n), v); }
 
-    static Vec join (__m256 lower, __m256 upper) noexcept
+    // Lanes shift to shift + 15 of the 32 lanes of lower followed by upper.
+    template <int shift>
+    static Vec slice (Vec lower, Vec upper) noexcept
     {
-        return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (lower)), _mm256_castps_pd (upper), 1));
+        return _mm512_castsi512_ps (_mm512_alignr_epi32 (_mm512_castps_si512 (upper), _mm512_castps_si512 (lower), shift));
     }
 };
 #endif
