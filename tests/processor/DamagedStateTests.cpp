@@ -427,9 +427,9 @@ TEST_F (DamagedState, TheChildThatTheFrameworkBindsIsTheOneMadeSound)
 
 TEST_F (DamagedState, ANonNumericParameterIsNeverCarriedIntoANewState)
 {
-    // A host made the parameter not-a-number; a blob that does not name it leaves it to its default.
-    auto* drive = processor->getValueTreeState().getParameter ("driveKnob");
-    drive->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    // A host made the parameter not-a-number (stored directly: the framework asserts on the way);
+    // a blob that does not name it leaves it to its default.
+    processor->getValueTreeState().getRawParameterValue ("driveKnob")->store (std::numeric_limits<float>::quiet_NaN());
 
     HostWatch host (*processor);
     readWatched (*processor, StreamWriter().tree ("KORVALUNE", 0).children (0).bytes());
