@@ -427,9 +427,9 @@ TEST_F (DamagedState, TheChildThatTheFrameworkBindsIsTheOneMadeSound)
 
 TEST_F (DamagedState, ANonNumericParameterIsNeverCarriedIntoANewState)
 {
-    // A host made the parameter not-a-number; a blob that does not name it leaves it to its default.
-    auto* drive = processor->getValueTreeState().getParameter ("driveKnob");
-    drive->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    // A host made the parameter not-a-number (stored directly: the framework asserts on the way);
+    // a blob that does not name it leaves it to its default.
+    processor->getValueTreeState().getRawParameterValue ("driveKnob")->store (std::numeric_limits<float>::quiet_NaN());
 
     HostWatch host (*processor);
     readWatched (*processor, StreamWriter().tree ("KORVALUNE", 0).children (0).bytes());
@@ -630,5 +630,57 @@ TEST_F (DamagedState, PropertiesTheFrameworkCannotHandleAreRemoved)
         EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 1.5f);
         EXPECT_EQ (host.nonFinite, 0);
         expectStableRoundTrip (*processor);
+    }
+}
+
+//==============================================================================
+TEST (StateBlobReader, ASoundBlobReadsToTheTreeThatWroteIt)
+{
+    juce::ValueTree everyKind ("KORVALUNE", { { "int", 7 }, { "int64", (juce::int64) 1 << 40 }, { "true", true }, { "false", false }, { "double", -0.125 }, { "infinity", std::numeric_limits<double>::infinity() }, { "text", juce::String::fromUTF8 ("caf\xc3\xa9 \xf0\x9f\x8e\xb8") }, { "empty text", juce::String() }, { "binary", juce::MemoryBlock ("\0\1\2", 3) }, { "empty binary", juce::MemoryBlock() }, { "list", juce::Array<juce::var> { 1, "two", juce::Array<juce::var> { 3.0, juce::MemoryBlock() } } }, { "void", juce::var() } });
+    everyKind.appendChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", 1.5 } }), nullptr);
+    everyKind.appendChild (juce::ValueTree ("NOTE", {}, { juce::ValueTree ("DEEPER", { { "x", 1 } }) }), nullptr);
+    everyKind.appendChild (juce::ValueTree ("EMPTY"), nullptr);
+
+    for (const auto& tree : { everyKind, treeOf (blobOf (*makeProcessor())) })
+    {
+        const auto bytes = bytesOf (tree);
+        const auto read = readStateBlob (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (read.isValid());
+        EXPECT_EQ (bytesOf (read), bytes); // (the framework's own comparison fails infinities)
+    }
+}
+
+// Damage that stops the framework's reader in its assertions is read past as its release build
+// reads it.
+TEST_F (DamagedState, ReaderFaultsAreReadPastWithoutAssertions)
+{
+    auto withEmptyName = treeOf (marked).createCopy();
+    withEmptyName.getChildWithProperty ("id", "driveKnob").setProperty ("~~~~~", 1.0, nullptr);
+
+    juce::MemoryOutputStream overlong;
+    overlong.writeString ("KORVALUNE");
+    overlong.writeByte (0x05); // a property count of five bytes: the writer never makes one
+    overlong.writeInt (3);
+    overlong.writeByte (0);
+    const auto overlongCount = overlong.getMemoryBlock();
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "a property with an empty name", withBytesReplaced (bytesOf (withEmptyName), "~~~~~", std::string (5, '\0')) },
+        { "a negative property count", StreamWriter().tree ("KORVALUNE", -1).children (2).bytes() },
+        { "a count of more than four bytes", overlongCount },
+    };
+
+    for (const auto& [name, bytes] : cases)
+    {
+        SCOPED_TRACE (name);
+        restoreMarked();
+
+        HostWatch host (*processor);
+        readWatched (*processor, bytes);
+
+        EXPECT_TRUE (processor->getValueTreeState().state.getType().toString().startsWith ("KORVALUNE"));
+        expectParametersInRange (*processor);
+        expectStableRoundTrip (*processor);
+        EXPECT_EQ (host.nonFinite, 0);
     }
 }
