@@ -52,21 +52,32 @@ PresetBox::PresetBox (ProcessorPresetManager& managerToUse)
     onChange = [this]
     { onPresetChosen(); };
 
-    rebindValues();
+    {
+        // A host thread may be reading or replacing the tree: every touch of it, the listener
+        // lists included, is made under the state lock.
+        const juce::ScopedLock lock (manager.stateLock);
+        rebindValues();
 
-    // Registered on the state member, the listener follows it when a load replaces the tree.
-    manager.valueTreeState.state.addListener (this);
+        // Registered on the state member, the listener follows it when a load replaces the tree.
+        manager.valueTreeState.state.addListener (this);
+    }
 
     refresh();
 }
 
 PresetBox::~PresetBox()
 {
+    const juce::ScopedLock lock (manager.stateLock);
     manager.valueTreeState.state.removeListener (this);
+
+    // The Values listen to the tree too: let them go while the lock is held.
+    modifiedValue.referTo (juce::Value());
+    presetNameValue.referTo (juce::Value());
 }
 
 void PresetBox::rebindValues()
 {
+    const juce::ScopedLock lock (manager.stateLock);
     auto& state = manager.valueTreeState.state;
     presetNameValue.referTo (state.getPropertyAsValue (manager.presetNamePropertyId, nullptr, true));
     modifiedValue.referTo (state.getPropertyAsValue (manager.modifiedPropertyId, nullptr, true));
@@ -75,9 +86,18 @@ void PresetBox::rebindValues()
 //==============================================================================
 void PresetBox::refresh()
 {
-    // The host may have replaced the state since the Values were bound; the name shown and written
-    // must be the current state's.
-    rebindValues();
+    juce::String name;
+    bool modified = false;
+
+    {
+        const juce::ScopedLock lock (manager.stateLock);
+
+        // The host may have replaced the state since the Values were bound; the name shown and
+        // written must be the current state's.
+        rebindValues();
+        name = presetNameValue.toString();
+        modified = (bool) modifiedValue.getValue();
+    }
 
     manager.presetPaths.clear();
 
@@ -88,10 +108,9 @@ void PresetBox::refresh()
     nextItemId = 1;
 
     // Selects the first item of that name; free text when none has it.
-    const auto name = presetNameValue.toString();
     setText (name, juce::dontSendNotification);
 
-    if ((bool) modifiedValue.getValue())
+    if (modified)
         setText (name + "*", juce::dontSendNotification);
 }
 
@@ -155,8 +174,11 @@ void PresetBox::deleteSelectedPreset()
     if (! deletePresetFile (presetFileAt (manager.presetPaths, getSelectedItemIndex())))
         return;
 
-    modifiedValue = false;
-    presetNameValue = juce::String();
+    {
+        const juce::ScopedLock lock (manager.stateLock);
+        modifiedValue = false;
+        presetNameValue = juce::String();
+    }
 
     refresh();
     setSelectedItemIndex (-1, juce::sendNotificationSync);
@@ -211,6 +233,8 @@ void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
     markModified();
 }
 
+// Runs inside the tree's callback, which the framework makes under its own lock (after the state
+// lock, in the state calls): the state lock is not taken here.
 void PresetBox::markModified()
 {
     // A load's own writes are no change to the preset.
@@ -240,4 +264,11 @@ void PresetBox::onPresetChosen()
 
     // An index outside presetPaths gives the empty file, for which the manager asks the user.
     manager.loadPreset (presetFileAt (manager.presetPaths, index), this);
+}
+
+void PresetBox::DeferredMark::handleAsyncUpdate()
+{
+    // Outside any tree callback: the lock keeps a host thread from replacing the tree meanwhile.
+    const juce::ScopedLock lock (box.manager.stateLock);
+    box.markModified();
 }

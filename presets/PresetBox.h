@@ -55,7 +55,7 @@ private:
     struct DeferredMark final : juce::AsyncUpdater
     {
         explicit DeferredMark (PresetBox& owner) : box (owner) {}
-        void handleAsyncUpdate() override { box.markModified(); }
+        void handleAsyncUpdate() override;
         PresetBox& box;
     };
 

@@ -10,23 +10,10 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace
 {
 using ControlSnapshots::runMessageLoopUntil;
 using Editor = GuipluginAudioProcessorEditor;
-
-int distinctColours (const juce::Image& image)
-{
-    std::set<juce::uint32> colours;
-
-    for (int y = 0; y < image.getHeight(); y += 3)
-        for (int x = 0; x < image.getWidth(); x += 3)
-            colours.insert (image.getPixelAt (x, y).getARGB());
-
-    return (int) colours.size();
-}
 
 // The share of pixels whose channels all lie within the tolerance of the reference's.
 double shareAlike (const juce::Image& image, const juce::Image& reference, int tolerance)
@@ -102,7 +89,7 @@ TEST_F (EditorOnScreenTest, TheWindowShowsTheEditorAtTwoScales)
 
         ASSERT_TRUE (shown.isValid());
         EXPECT_EQ (shown.getBounds(), juce::Rectangle<int> (width, height));
-        EXPECT_GT (distinctColours (shown), 200); // not blank
+        EXPECT_GT (DesktopCapture::distinctColours (shown), 200); // not blank
 
         // Where no control lies (left of the type buttons, below the power switch), the
         // background shows, scaled to the window.

@@ -1,48 +1,15 @@
 #include "ExpectedParameters.h"
+#include "HostedModule.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace
-{
-std::unique_ptr<juce::PluginDescription> describeModule()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, KORVALUNE_VST3_BUNDLE);
-
-    if (types.size() != 1)
-        return {};
-
-    return std::make_unique<juce::PluginDescription> (*types[0]);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadModule()
-{
-    const auto description = describeModule();
-
-    if (description == nullptr)
-        return {};
-
-    juce::VST3PluginFormat format;
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*description, 48000.0, 512, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
-
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& instance)
-{
-    juce::MemoryBlock state;
-    instance.getStateInformation (state);
-    return state;
-}
-} // namespace
+using HostedModule::stateOf;
 
 //==============================================================================
 TEST (HostedPlugin, DescribesItselfAsAStereoEffectByItsMaker)
 {
-    const auto description = describeModule();
+    const auto description = HostedModule::describe();
     ASSERT_NE (description, nullptr);
 
     EXPECT_EQ (description->pluginFormatName, "VST3");
@@ -57,7 +24,7 @@ TEST (HostedPlugin, DescribesItselfAsAStereoEffectByItsMaker)
 
 TEST (HostedPlugin, PublishesTheParametersInOrderThenBypass)
 {
-    auto instance = loadModule();
+    auto instance = HostedModule::load();
     ASSERT_NE (instance, nullptr);
 
     const auto& parameters = instance->getParameters();
@@ -96,7 +63,7 @@ TEST (HostedPlugin, PublishesTheParametersInOrderThenBypass)
 
 TEST (HostedPlugin, AcceptsMonoOrStereoThroughoutAndNothingElse)
 {
-    auto instance = loadModule();
+    auto instance = HostedModule::load();
     ASSERT_NE (instance, nullptr);
 
     using Set = juce::AudioChannelSet;
@@ -122,7 +89,7 @@ TEST (HostedPlugin, AcceptsMonoOrStereoThroughoutAndNothingElse)
 
 TEST (HostedPlugin, AFreshInstanceRestoresTheStateByteForByte)
 {
-    auto first = loadModule();
+    auto first = HostedModule::load();
     ASSERT_NE (first, nullptr);
 
     // Drive, Lo-Fi, High Shelf Freq, Type C.
@@ -133,7 +100,7 @@ TEST (HostedPlugin, AFreshInstanceRestoresTheStateByteForByte)
 
     const auto saved = stateOf (*first);
 
-    auto second = loadModule();
+    auto second = HostedModule::load();
     ASSERT_NE (second, nullptr);
     EXPECT_NE (stateOf (*second), saved);
 

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -42,6 +43,17 @@ juce::uint8 channel (unsigned long pixel, unsigned long mask)
 
 namespace DesktopCapture
 {
+int distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+
+    return (int) colours.size();
+}
+
 bool displayAvailable()
 {
     return DisplayHandle (XOpenDisplay (nullptr)) != nullptr;

@@ -13,6 +13,10 @@ namespace DesktopCapture
 // a null image when the component has no window or the display cannot be read.
 juce::Image captureWindow (juce::Component& topLevel);
 
+// How many different colours a sample of every third pixel of every third row holds: a window
+// that shows its picture has hundreds, a blank one a few.
+int distinctColours (const juce::Image& image);
+
 // Whether an X display is there to open windows on.
 bool displayAvailable();
 } // namespace DesktopCapture
