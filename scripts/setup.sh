@@ -3,12 +3,13 @@
 set -euo pipefail
 
 packages=(
-    build-essential g++ cmake ninja-build pkg-config ccache
+    build-essential g++ cmake ninja-build pkg-config ccache patch
     juce-modules-source nlohmann-json3-dev
     libgtest-dev libbenchmark-dev
     zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libfontconfig-dev
     libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     xvfb xauth
+    clang-19 libclang-rt-19-dev  # RealtimeSanitizer runtime, libFuzzer
 )
 
 missing=()

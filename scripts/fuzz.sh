@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang-19; ASan + UBSan; the framework's assertions fatal) in
+# build-fuzz and runs each named target (state, preset, network; default all three) on its committed
+# seeds and dictionary, with a working corpus in build-fuzz/corpus. Any crash, leak, undefined
+# behaviour or failed check fails the run; the input is kept in build-fuzz/artifacts/<target>/.
+#   KORVALUNE_FUZZ_SECONDS  time per target (default 60)
+#   KORVALUNE_FUZZ_FORKS    worker processes per target (default 1; e.g. 6 for a long run)
+# A long run:  KORVALUNE_FUZZ_SECONDS=36000 KORVALUNE_FUZZ_FORKS=6 bash scripts/fuzz.sh state
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+dir="$root/build-fuzz"
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(state preset network)
+
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DKORVALUNE_BUILD_FUZZERS=ON \
+    -DKORVALUNE_BUILD_TESTS=OFF -DKORVALUNE_BUILD_BENCHMARKS=OFF -DKORVALUNE_BUILD_TOOLS=OFF
+cmake --build "$dir" --parallel "$jobs" --target "${targets[@]/#/korvalune_fuzz_}"
+
+seconds="${KORVALUNE_FUZZ_SECONDS:-60}"
+forks="${KORVALUNE_FUZZ_FORKS:-1}"
+symbolizer="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || ls /usr/bin/llvm-symbolizer-* 2>/dev/null | head -1 || true)"
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$symbolizer}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+export TMPDIR="$dir/tmp"   # the targets' temporary HOME folders
+mkdir -p "$TMPDIR"
+
+for target in "${targets[@]}"; do
+    mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target"
+    dictionary="$target"
+    [ "$target" = preset ] && dictionary=state   # a preset file is a state
+    options=(-dict="$root/fuzz/dictionaries/$dictionary.dict" -max_total_time="$seconds" -timeout=30
+             -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target/")
+    [ "$forks" -gt 1 ] && options+=(-fork="$forks")
+    echo "== fuzzing $target for $seconds s"
+    # New inputs go to the working corpus (first folder); the committed seeds stay as they are.
+    "$dir/fuzz/korvalune_fuzz_$target" "${options[@]}" "$dir/corpus/$target" "$root/fuzz/corpus/$target"
+done
