@@ -723,6 +723,8 @@ TEST_F (EditorWindowTest, DrawsThePictureOfTheWindow)
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
+    // As a host does: the rate and block size first, then the preparation.
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
