@@ -4,6 +4,7 @@
 #include "DesktopCapture.h"
 #include "HostedModule.h"
 #include "SettingsFileGuard.h"
+#include "WithoutDocuments.h"
 
 #include <atomic>
 #include <cmath>
@@ -40,14 +41,8 @@ std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstanc
     return window;
 }
 
-struct HostedEditorTest : ::testing::Test
+struct HostedEditorTest : WithoutDocuments
 {
-    HostedEditorTest()
-    {
-        // A fresh preset folder.
-        juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).deleteRecursively();
-    }
-
     SettingsFileGuard settingsGuard; // first in, last out: it outlives every window
 };
 } // namespace
