@@ -12,7 +12,8 @@ namespace fuzzSupport
 namespace
 {
     juce::File temporaryHome;
-}
+    juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+} // namespace
 
 void initialiseProcess()
 {
@@ -34,8 +35,14 @@ void initialiseProcess()
     std::atexit ([]
                  { temporaryHome.deleteRecursively(); });
 
-    // Made once and kept: the parameter state's timers need the message manager.
-    static juce::ScopedJuceInitialiser_GUI framework;
+    // The parameter state's timers need the message manager.
+    framework = new juce::ScopedJuceInitialiser_GUI();
+}
+
+void shutDownFramework()
+{
+    delete framework;
+    framework = nullptr;
 }
 
 void check (bool condition, const char* what)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 // What the fuzz targets share: a process set up like a test (HOME in a fresh temporary folder,
 // the framework initialised), a fatal check, and the checks on blocks of audio.
@@ -23,4 +24,28 @@ void check (bool condition, const char* what);
 void processBlocks (juce::AudioProcessor& processor);
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
+
+/** Shuts the framework down; called at exit, after the target's object is gone. */
+void shutDownFramework();
+
+/** The target's object for the whole run, made at the first input and reset by the target for each
+    one. At exit it is deleted and the framework shut down before any static object goes.
+*/
+template <typename Target>
+Target& targetForTheRun()
+{
+    static Target* target = nullptr;
+
+    if (target == nullptr)
+    {
+        target = new Target();
+        std::atexit ([]
+                     {
+                         delete target;
+                         target = nullptr;
+                         shutDownFramework(); });
+    }
+
+    return *target;
+}
 } // namespace fuzzSupport

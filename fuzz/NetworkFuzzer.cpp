@@ -9,7 +9,7 @@
 // and the slot then runs a block for the input size it reports.
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static auto& slot = *new NeuralModel(); // large (the networks live inline): made once
+    auto& slot = fuzzSupport::targetForTheRun<NeuralModel>(); // large: the networks live inline
 
     try
     {

@@ -32,10 +32,16 @@ void showInBox (PresetBox& box)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static auto& t = *new Target(); // one processor for the whole run, reset for each input
+    auto& t = fuzzSupport::targetForTheRun<Target>();
     t.processor.setStateInformation (t.initialState.getData(), (int) t.initialState.getSize());
 
-    fuzzSupport::check (t.fuzzed.replaceWithData (data, size), "the preset file is written");
+    // Written through a stream: replacing a file with no data would delete it.
+    t.fuzzed.deleteFile();
+    {
+        juce::FileOutputStream out (t.fuzzed);
+        fuzzSupport::check (out.openedOk() && out.write (data, size), "the preset file is written");
+    }
+
     t.manager.loadPreset (t.fuzzed, &t.box);
     showInBox (t.box);
 

@@ -14,7 +14,7 @@ struct Target
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static auto& target = *new Target(); // one processor for the whole run, reset for each input
+    auto& target = fuzzSupport::targetForTheRun<Target>();
     auto& processor = target.processor;
     processor.setStateInformation (target.initialState.getData(), (int) target.initialState.getSize());
 

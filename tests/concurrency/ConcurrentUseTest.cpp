@@ -2,6 +2,7 @@
 #include "ParameterIds.h"
 #include "PresetBox.h"
 #include "ProcessorPresetManager.h"
+#include "SettingsFileGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 // Everything a host and a user do at once: the block callback on an audio thread, state saves
 // and restores on a host thread, parameter moves and type switches from a third thread, and
-// preset saves, loads, next and previous on the message thread. Under ThreadSanitizer any data
+// preset saves, loads, next and previous and the window opened and closed on the message thread. Under ThreadSanitizer any data
 // race is reported and fails the run; in every build the audio stays finite.
 namespace
 {
@@ -43,6 +44,7 @@ struct Worker
 
 TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
 {
+    SettingsFileGuard settingsGuard; // the window writes the settings file for all users
     auto processor = std::make_unique<GuipluginAudioProcessor>();
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -116,11 +118,26 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
 
                                ++parameterMoves; });
 
-        // The message thread: presets saved, loaded and stepped through, the box refreshed.
+        // The message thread: presets saved, loaded and stepped through, the box refreshed, and the
+        // window opened and closed now and then.
         auto* messageManager = juce::MessageManager::getInstance();
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
 
         for (int i = 0; i < 60; ++i)
         {
+            if (i % 6 == 0)
+            {
+                if (editor == nullptr)
+                {
+                    editor.reset (processor->createEditorIfNeeded());
+                }
+                else
+                {
+                    processor->editorBeingDeleted (editor.get());
+                    editor.reset();
+                }
+            }
+
             switch (i % 4)
             {
                 case 0:
@@ -144,6 +161,12 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
         // Each thread does its share before the end, however the threads were scheduled.
         for (int wait = 0; wait < 3000 && (blocks < 100 || stateCycles < 20 || parameterMoves < 100); ++wait)
             messageManager->runDispatchLoopUntil (10);
+
+        if (editor != nullptr)
+        {
+            processor->editorBeingDeleted (editor.get());
+            editor.reset();
+        }
 
         stop = true;
     }
