@@ -3,3 +3,7 @@ add_library (korvalune_warnings INTERFACE)
 target_compile_options (korvalune_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wcast-align
     -Wunused -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wno-missing-field-initializers)
+
+if (KORVALUNE_WERROR)
+    target_compile_options (korvalune_warnings INTERFACE -Werror)
+endif()

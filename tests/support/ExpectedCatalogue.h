@@ -5,7 +5,7 @@
 //==============================================================================
 /** The compiled-in network texts and the bank slot each fills, written out from the bank table (not
     computed as the catalogue computes them): per set, R1A1 and then RrAa, then the eight type texts
-    for the buttons A to H (F, G and H run X, Y and Z). Names are those of resources/networks/*.json.
+    for the buttons A to H (F, G and H run X, Y and Z). Names are the file names in resources/networks.
 */
 struct ExpectedSlot
 {
