@@ -5,7 +5,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$root/scripts/setup.sh"
 configure_and_build "$root/build-tests" -DKORVALUNE_BUILD_TESTS=ON -DKORVALUNE_BUILD_BENCHMARKS=ON -DKORVALUNE_BUILD_TOOLS=ON
-
-home="$(mktemp -d)"
-trap 'rm -rf "$home"' EXIT
-HOME="$home" ctest --test-dir "$root/build-tests" --output-on-failure --parallel "$jobs" "$@"
+run_tests "$root/build-tests" "$@"
