@@ -1,6 +1,7 @@
 #include "GuipluginAudioProcessor.h"
 
 #include "GuipluginAudioProcessorEditor.h"
+#include "LargeObjectMemory.h"
 #include "ParameterChildren.h"
 #include "StateBlobReader.h"
 #include "presets/ProcessorPresetManager.h"
@@ -109,6 +110,26 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
 
 // The preset manager, declared after the parameter state it refers to, goes first.
 GuipluginAudioProcessor::~GuipluginAudioProcessor() = default;
+
+void* GuipluginAudioProcessor::operator new (std::size_t size)
+{
+    return largeObjectMemory::allocate (size, alignof (GuipluginAudioProcessor));
+}
+
+void* GuipluginAudioProcessor::operator new (std::size_t size, std::align_val_t alignment)
+{
+    return largeObjectMemory::allocate (size, static_cast<std::size_t> (alignment));
+}
+
+void GuipluginAudioProcessor::operator delete (void* memory) noexcept
+{
+    largeObjectMemory::release (memory, alignof (GuipluginAudioProcessor));
+}
+
+void GuipluginAudioProcessor::operator delete (void* memory, std::align_val_t alignment) noexcept
+{
+    largeObjectMemory::release (memory, static_cast<std::size_t> (alignment));
+}
 
 //==============================================================================
 juce::AudioProcessorValueTreeState::ParameterLayout GuipluginAudioProcessor::createParameterLayout()

@@ -33,6 +33,15 @@ public:
     GuipluginAudioProcessor();
     ~GuipluginAudioProcessor() override;
 
+    // The banks make the object about 18 MB: its memory comes on huge pages where the system has
+    // them (see LargeObjectMemory.h), which makes constructing an instance several times faster.
+    static void* operator new (std::size_t size);
+    static void* operator new (std::size_t size, std::align_val_t alignment);
+    static void operator delete (void* memory) noexcept;
+    static void operator delete (void* memory, std::align_val_t alignment) noexcept;
+    static void* operator new (std::size_t, void* place) noexcept { return place; }
+    static void operator delete (void*, void*) noexcept {}
+
     //==============================================================================
     const juce::String getName() const override;
 
