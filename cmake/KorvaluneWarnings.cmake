@@ -6,4 +6,10 @@ target_compile_options (korvalune_warnings INTERFACE
 
 if (KORVALUNE_WERROR)
     target_compile_options (korvalune_warnings INTERFACE -Werror)
+
+    # With sanitizer instrumentation GCC's flow analysis reports "may be used uninitialized" inside
+    # the standard library (std::regex's std::function members): kept as a warning there.
+    if (KORVALUNE_SANITIZE)
+        target_compile_options (korvalune_warnings INTERFACE -Wno-error=maybe-uninitialized)
+    endif()
 endif()
