@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -21,13 +23,28 @@ void clearState (LstmNetwork<numInputs>& network) noexcept
     std::fill (std::begin (network.lstm.cellState), std::end (network.lstm.cellState), 0.0f);
 }
 
+// Whether no value has the all-ones exponent of an infinity or a NaN. Tested on the bits without
+// a branch per value, so that the check (run after every block, often of one sample) vectorises.
+template <size_t n>
+bool allFinite (const float (&values)[n]) noexcept
+{
+    constexpr std::uint32_t exponent = 0x7f800000u;
+    std::uint32_t nonFinite = 0;
+
+    for (const auto& x : values)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        nonFinite |= (bits & exponent) == exponent ? 1u : 0u;
+    }
+
+    return nonFinite == 0;
+}
+
 template <int numInputs>
 bool stateIsFinite (const LstmNetwork<numInputs>& network) noexcept
 {
-    const auto finite = [] (float x)
-    { return std::isfinite (x); };
-    return std::all_of (std::begin (network.lstm.hiddenState), std::end (network.lstm.hiddenState), finite)
-           && std::all_of (std::begin (network.lstm.cellState), std::end (network.lstm.cellState), finite);
+    return allFinite (network.lstm.hiddenState) && allFinite (network.lstm.cellState);
 }
 
 // Runs the network over the block; setInputs (i, x) fills its input frame for sample x = in[i].

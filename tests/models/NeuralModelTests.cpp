@@ -318,6 +318,35 @@ TEST (NeuralModel, ResetClearsTheStateOfTheNetworkItsInputSizeRuns)
     }
 }
 
+TEST (NeuralModel, FiniteStateCheckSeesEveryNonFiniteValueAndOnlyThose)
+{
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto largest = std::numeric_limits<float>::max();
+    constexpr auto tiniest = std::numeric_limits<float>::denorm_min();
+
+    const struct
+    {
+        float value;
+        bool finite;
+    } cases[] { { inf, false }, { -inf, false }, { nan, false }, { -nan, false }, { largest, true }, { -largest, true }, { tiniest, true }, { -0.0f, true } };
+
+    auto model = std::make_unique<NeuralModel>();
+
+    for (const auto& c : cases)
+    {
+        for (auto* values : { model->network1.lstm.hiddenState, model->network1.lstm.cellState })
+        {
+            for (const int index : { 0, 17, lstmShape::numUnits - 1 })
+            {
+                values[index] = c.value;
+                EXPECT_EQ (model->hasFiniteState(), c.finite) << c.value << " at " << index;
+                values[index] = 0.0f;
+            }
+        }
+    }
+}
+
 TEST (NeuralModel, LoadingLeavesStatesAndTheOtherNetworks)
 {
     auto model = loadedModel (makeModelText (1, 40));
