@@ -2,8 +2,10 @@
 
 #include "simd/VectorWidth.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -86,6 +88,23 @@ void LstmNetwork<numInputs>::stepShared (LstmNetwork& first, float& firstOutput,
     LstmLayer<numInputs>::forwardShared (first.lstm, first.inputFrame, second.lstm, second.inputFrame);
     firstOutput = first.dense.forward (first.lstm.hiddenState);
     secondOutput = second.dense.forward (second.lstm.hiddenState);
+}
+
+template <>
+void LstmNetwork<1>::process (const float* in, float* out, int numSamples) noexcept
+{
+    if (simd::widestWidth() == 16)
+    {
+        processSixteenWide (in, out, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = in[i];
+        std::fill (std::begin (inputFrame), std::end (inputFrame), x);
+        out[i] = step() + x;
+    }
 }
 
 template struct LstmLayer<1>;

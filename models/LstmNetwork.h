@@ -95,9 +95,24 @@ struct LstmNetwork
     */
     static void stepShared (LstmNetwork& first, float& firstOutput, LstmNetwork& second, float& secondOutput) noexcept;
 
+    /** One input: out[i] = step() + in[i] with in[i] in every lane of inputFrame, for each sample
+        in turn, bit for bit; in and out may be the same buffer. Sixteen wide, neighbouring steps
+        overlap.
+    */
+    void process (const float* in, float* out, int numSamples) noexcept;
+
+    void processSixteenWide (const float* in, float* out, int numSamples) noexcept; // needs AVX-512F; one input
+
     // One input: the sample in all four lanes. Two or three: the inputs in the first lanes, the
     // remaining lanes 0 and never written.
     alignas (16) float inputFrame[lstmShape::frameSize] {};
     alignas (64) LstmLayer<numInputs> lstm; // on a cache line: see the top of this file
     DenseLayer dense;
 };
+
+// The block exists for one input only.
+template <>
+void LstmNetwork<1>::process (const float* in, float* out, int numSamples) noexcept;
+
+template <>
+void LstmNetwork<1>::processSixteenWide (const float* in, float* out, int numSamples) noexcept;

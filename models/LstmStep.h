@@ -10,11 +10,11 @@
 
 // The LSTM step and the two approximations, written once for a vector type V of
 // simd/VectorOps.h; where 40 units are no whole number of vectors (sixteen wide), V also needs
-// loadFirst, storeFirst and slice. Every lane computes its own unit with the same operations in
-// the same order, so on one processor any width gives the same bits. The estimate's bits depend on
-// the processor's maker (after the Newton step they differ by about 2e-7 relative), so results from
-// different machines agree within that, not bit for bit. Include this only from the source files
-// that compile VectorOps.h for their width.
+// loadFirst, storeFirst, slice and halves. Every lane computes its own unit with the same
+// operations in the same order, so on one processor any width gives the same bits. The estimate's
+// bits depend on the processor's maker (after the Newton step they differ by about 2e-7 relative),
+// so results from different machines agree within that, not bit for bit. Include this only from
+// the source files that compile VectorOps.h for their width.
 
 // Every part of the step, and every lambda it is written with, is inlined into it, so that its
 // batches stay in registers: the compiler's own limits would stop half way.
@@ -51,50 +51,73 @@ struct Terms
 constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7 };
 constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7 };
 
-// fastSigmoid of the first numSigmoid vectors of z and fastTanh of the other numTanh, in place and
-// in one batch. Both start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
+// The vector of one term for vector k of a batch whose first numSigmoid vectors take the sigmoid,
+// the next numTanh the tanh and the rest the sigmoid in their lower half, the tanh in their upper.
+template <typename V, int numSigmoid, int numTanh, int k>
+inline LSTM_STEP_INLINE typename V::Vec termVector (float Terms::*term, float sign) noexcept
+{
+    if constexpr (k < numSigmoid)
+        return V::broadcast (sign * (sigmoidTerms.*term));
+    else if constexpr (k < numSigmoid + numTanh)
+        return V::broadcast (sign * (tanhTerms.*term));
+    else
+        return V::halves (V::broadcast (sign * (sigmoidTerms.*term)), V::broadcast (sign * (tanhTerms.*term)));
+}
+
+// fastSigmoid of the first numSigmoid vectors of z, fastTanh of the next numTanh and, sixteen wide
+// only, the sigmoid in lanes 0-7 and the tanh in lanes 8-15 of the last numHalves, in place and
+// in one batch. All start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
 // t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the estimate y0 of
 // 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
 // y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q. Then the sigmoid is 0.5 + 0.5 * t * y1, with
 // t / sqrt (1 + t * t) close to tanh (z / 2), and the tanh t * y1, close to tanh z.
-template <typename V, int numSigmoid, int numTanh>
-inline LSTM_STEP_INLINE void activate (Batch<V, numSigmoid + numTanh>& z) noexcept
+template <typename V, int numSigmoid, int numTanh, int numHalves = 0>
+inline LSTM_STEP_INLINE void activate (Batch<V, numSigmoid + numTanh + numHalves>& z) noexcept
 {
-    constexpr int K = numSigmoid + numTanh;
+    constexpr int K = numSigmoid + numTanh + numHalves;
     Batch<V, K> w, p, y0, q;
 
-    // f (k, terms) for every k, as a constant.
+    // f (k, c) for every k, as a constant, where c (&Terms::c5) is that term for vector k and
+    // c (&Terms::bound, -1.0f) its negative.
     const auto each = [] (auto&& f) LSTM_STEP_INLINE
     { forEachIndex<K> ([&] (auto k) LSTM_STEP_INLINE
-                       { f (k, k < numSigmoid ? sigmoidTerms : tanhTerms); }); };
+                       { f (k, [] (float Terms::*term, float sign = 1.0f) LSTM_STEP_INLINE
+                            { return termVector<V, numSigmoid, numTanh, decltype (k)::value> (term, sign); }); }); };
 
-    each ([&] (auto k, const Terms& c)
-          { z[k] = V::max (V::min (z[k], V::broadcast (c.bound)), V::broadcast (-c.bound)); });
-    each ([&] (auto k, const Terms&)
+    each ([&] (auto k, auto c)
+          { z[k] = V::max (V::min (z[k], c (&Terms::bound)), c (&Terms::bound, -1.0f)); });
+    each ([&] (auto k, auto)
           { w[k] = V::mul (z[k], z[k]); });
-    each ([&] (auto k, const Terms& c)
-          { p[k] = V::add (V::mul (w[k], V::broadcast (c.c7)), V::broadcast (c.c5)); });
-    each ([&] (auto k, const Terms& c)
-          { p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c.c3)); });
-    each ([&] (auto k, const Terms& c)
-          { p[k] = V::add (V::mul (p[k], w[k]), V::broadcast (c.c1)); });
-    each ([&] (auto k, const Terms&)
+    each ([&] (auto k, auto c)
+          { p[k] = V::add (V::mul (w[k], c (&Terms::c7)), c (&Terms::c5)); });
+    each ([&] (auto k, auto c)
+          { p[k] = V::add (V::mul (p[k], w[k]), c (&Terms::c3)); });
+    each ([&] (auto k, auto c)
+          { p[k] = V::add (V::mul (p[k], w[k]), c (&Terms::c1)); });
+    each ([&] (auto k, auto)
           { z[k] = V::mul (p[k], z[k]); }); // now t
-    each ([&] (auto k, const Terms&)
+    each ([&] (auto k, auto)
           { p[k] = V::add (V::mul (z[k], z[k]), V::broadcast (1.0f)); }); // now s
-    each ([&] (auto k, const Terms&)
+    each ([&] (auto k, auto)
           { y0[k] = V::rsqrtEstimate (p[k]); });
-    each ([&] (auto k, const Terms&)
+    each ([&] (auto k, auto)
           { q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f)); });
 
     const auto half = V::broadcast (0.5f);
 
-    each ([&] (auto k, const Terms&)
+    each ([&] (auto k, auto)
           {
+              const auto sigmoid = [&] () LSTM_STEP_INLINE
+              { return V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k]))); };
+              const auto tanh = [&] () LSTM_STEP_INLINE
+              { return V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]); };
+
               if constexpr (k < numSigmoid)
-                  z[k] = V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k])));
+                  z[k] = sigmoid();
+              else if constexpr (k < numSigmoid + numTanh)
+                  z[k] = tanh();
               else
-                  z[k] = V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]); });
+                  z[k] = V::halves (sigmoid(), tanh()); });
 }
 
 template <typename V, int K>
@@ -358,6 +381,21 @@ inline LSTM_STEP_INLINE void updateUnits (const LayerSet<numInputs, numLayers>& 
                                         const auto* sigmoids = gates + p * C::numSigmoidVectors;
                                         storeLanes<V> (set.layers[p]->hiddenState + unit, V::mul (cells[g * numLayers + p], valuesAt<V, outputGate * numUnits + unit, C::numSigmoidVectors> (sigmoids)), size);
                                     } });
+}
+
+//==============================================================================
+// The dense layer's output for the 40 values at input: four lane sums over the ten four-wide
+// groups, reduced as ((s1 + s3) + (s0 + s2)) + bias.
+inline LSTM_STEP_INLINE float denseOutput (const DenseLayer& dense, const float* input) noexcept
+{
+    auto sums = FourWide::zero();
+
+    for (int m = 0; m < numUnits; m += FourWide::width)
+        sums = FourWide::add (sums, FourWide::mul (_mm_load_ps (input + m), _mm_load_ps (dense.weights + m)));
+
+    const auto pairs = FourWide::add (sums, _mm_movehl_ps (sums, sums)); // s0 + s2, s1 + s3
+    const auto total = _mm_add_ss (_mm_shuffle_ps (pairs, pairs, 1), pairs); // (s1 + s3) + (s0 + s2)
+    return _mm_cvtss_f32 (_mm_add_ss (total, _mm_load_ps (dense.bias)));
 }
 
 //==============================================================================

@@ -23,14 +23,7 @@ template void LstmLayer<3>::forwardSharedFourWide (LstmLayer&, const float*, Lst
 //==============================================================================
 float DenseLayer::forward (const float* input) const noexcept
 {
-    auto sums = _mm_setzero_ps();
-
-    for (int m = 0; m < lstmShape::numUnits; m += FourWide::width)
-        sums = _mm_add_ps (sums, _mm_mul_ps (_mm_load_ps (input + m), _mm_load_ps (weights + m)));
-
-    const auto pairs = _mm_add_ps (sums, _mm_movehl_ps (sums, sums)); // s0 + s2, s1 + s3
-    const auto total = _mm_add_ss (_mm_shuffle_ps (pairs, pairs, 1), pairs); // (s1 + s3) + (s0 + s2)
-    return _mm_cvtss_f32 (_mm_add_ss (total, _mm_load_ps (bias)));
+    return lstmStep::denseOutput (*this, input);
 }
 
 float fastTanh (float z) noexcept

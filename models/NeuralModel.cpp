@@ -159,7 +159,7 @@ bool NeuralModel::hasFiniteState() const noexcept
 
 void NeuralModel::process (const float* in, float* out, int numSamples) noexcept
 {
-    runBlock (network1, in, out, numSamples, oneInput (*this));
+    network1.process (in, out, numSamples);
 }
 
 void NeuralModel::process (const float* in, float conditioningValue, float* out, int numSamples) noexcept

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace testNetworks;
 
@@ -325,6 +329,47 @@ TYPED_TEST (LstmStep, SameWeightsMeansEveryWeightAndBias)
         auto changed = std::make_unique<LstmLayer<n>> (*layer);
         changes[c](*changed);
         EXPECT_FALSE (layer->hasSameWeights (*changed)) << "change " << c;
+    }
+}
+
+// The one-input block (overlapping neighbouring steps where the processor runs sixteen wide)
+// against the sample loop on a copy: every output and every byte of the network after blocks of
+// many lengths, in place and not, with weights and inputs that reach the activations' limits.
+TEST (LstmNetwork, OneInputBlockMatchesTheSampleLoopBitForBit)
+{
+    for (const float scale : { 0.4f, 60.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "scale " << scale);
+
+        auto block = std::make_unique<LstmNetwork<1>>();
+        block->lstm = *randomLayer<1> (40, scale);
+        Noise noise (41);
+
+        for (auto& w : block->dense.weights)
+            w = noise.next (1.0f);
+
+        block->dense.bias[0] = noise.next (1.0f);
+        auto loop = std::make_unique<LstmNetwork<1>> (*block);
+        std::vector<float> in (600), blockOut (600), loopOut (600);
+
+        for (const int length : { 1, 2, 3, 0, 16, 17, 64, 512, 1, 599, 5 })
+        {
+            for (int i = 0; i < length; ++i)
+                in[(size_t) i] = noise.next (i % 97 == 0 ? 1.0e6f : 1.0f);
+
+            const bool inPlace = length % 2 == 1;
+            blockOut = in;
+            block->process (inPlace ? blockOut.data() : in.data(), blockOut.data(), length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                std::fill (std::begin (loop->inputFrame), std::end (loop->inputFrame), in[(size_t) i]);
+                loopOut[(size_t) i] = loop->step() + in[(size_t) i];
+            }
+
+            ASSERT_EQ (std::memcmp (blockOut.data(), loopOut.data(), sizeof (float) * (size_t) length), 0) << "block of " << length;
+            ASSERT_TRUE (sameNetwork (*block, *loop)) << "block of " << length;
+        }
     }
 }
 
