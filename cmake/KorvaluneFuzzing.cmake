@@ -9,6 +9,7 @@ endif()
 
 add_compile_options (
     -fsanitize=fuzzer-no-link,address,undefined
+    "-fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt"
     -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer
     -g

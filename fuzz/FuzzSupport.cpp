@@ -13,6 +13,10 @@ namespace
 {
     juce::File temporaryHome;
     juce::ScopedJuceInitialiser_GUI* framework = nullptr;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSizes[] { 32, 1, 0, 75 };
+    constexpr int largestBlock = 75;
 } // namespace
 
 void initialiseProcess()
@@ -54,20 +58,19 @@ void check (bool condition, const char* what)
     std::abort();
 }
 
-void processBlocks (juce::AudioProcessor& processor)
+void prepare (juce::AudioProcessor& processor)
 {
-    constexpr double sampleRate = 48000.0;
-    constexpr int sizes[] { 32, 1, 75 };
-    constexpr int largest = 75;
+    processor.setRateAndBufferSizeDetails (sampleRate, largestBlock);
+    processor.prepareToPlay (sampleRate, largestBlock);
+}
 
-    processor.setRateAndBufferSizeDetails (sampleRate, largest);
-    processor.prepareToPlay (sampleRate, largest);
-
-    juce::AudioBuffer<float> buffer (2, largest);
+void playBlocks (juce::AudioProcessor& processor)
+{
+    juce::AudioBuffer<float> buffer (2, largestBlock);
     juce::MidiBuffer midi;
     int position = 0;
 
-    for (const auto numSamples : sizes)
+    for (const auto numSamples : blockSizes)
     {
         buffer.setSize (2, numSamples, false, false, true);
 
@@ -87,8 +90,12 @@ void processBlocks (juce::AudioProcessor& processor)
 
     for (auto* parameter : processor.getParameters())
         check (std::isfinite (parameter->getValue()), "every parameter value the host sees is finite");
+}
 
-    processor.releaseResources();
+void endInput (juce::AudioProcessor& processor, const juce::MemoryBlock& initialState)
+{
+    processor.setStateInformation (initialState.getData(), (int) initialState.getSize());
+    juce::StringPool::getGlobalPool().garbageCollect();
 }
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)

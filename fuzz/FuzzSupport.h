@@ -18,10 +18,24 @@ void initialiseProcess();
 /** Ends the run as a crash (kept by the fuzzer with the input) when the condition is false. */
 void check (bool condition, const char* what);
 
-/** Prepares the processor at 48 kHz and runs blocks of 32, 1, 0 and 75 samples of a stereo sine,
-    checking that every output sample and every parameter value the host would see is finite.
+/** Prepares the processor at 48 kHz for the largest block that playBlocks sends. Done once per
+    run: a preparation primes the whole path with thousands of samples, far more work than an
+    input's own blocks.
 */
-void processBlocks (juce::AudioProcessor& processor);
+void prepare (juce::AudioProcessor& processor);
+
+/** Runs blocks of 32, 1, 0 and 75 samples of a stereo sine (the same for every input) through the
+    prepared processor, checking that every output sample and every parameter value the host
+    would see is finite.
+*/
+void playBlocks (juce::AudioProcessor& processor);
+
+/** Ends an input: the processor back in the state that every input starts from, and the names the
+    input brought into the framework's string pool freed (they would stay until the pool's timed
+    collection). An input then frees all it allocated; memory still held after an input makes the
+    fuzzer run that input again in search of a leak.
+*/
+void endInput (juce::AudioProcessor& processor, const juce::MemoryBlock& initialState);
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
 

@@ -5,7 +5,8 @@
 
 // Bytes as a preset file in the preset folder: loaded through the manager into the processor and
 // shown by the preset box (its name drawn), saved under another name and loaded again. The reload
-// must reproduce the saved file byte for byte, and the processor must play finite audio.
+// must reproduce the saved file byte for byte, and the processor must play finite audio. The
+// processor stays prepared for the whole run; each input starts from the same restored state.
 namespace
 {
 struct Target
@@ -13,6 +14,7 @@ struct Target
     Target()
     {
         box.setBounds (0, 0, 240, 28);
+        fuzzSupport::prepare (processor);
     }
 
     GuipluginAudioProcessor processor;
@@ -22,18 +24,11 @@ struct Target
     juce::File fuzzed = manager.presetFolder.getChildFile ("Fuzzed" + manager.presetExtension);
     juce::File saved = manager.presetFolder.getChildFile ("Saved" + manager.presetExtension);
 };
-
-void showInBox (PresetBox& box)
-{
-    box.refresh();
-    juce::ignoreUnused (box.createComponentSnapshot (box.getLocalBounds()));
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     auto& t = fuzzSupport::targetForTheRun<Target>();
-    t.processor.setStateInformation (t.initialState.getData(), (int) t.initialState.getSize());
 
     // Written through a stream: replacing a file with no data would delete it.
     t.fuzzed.deleteFile();
@@ -43,16 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     t.manager.loadPreset (t.fuzzed, &t.box);
-    showInBox (t.box);
+    t.box.refresh();
+    juce::ignoreUnused (t.box.createComponentSnapshot (t.box.getLocalBounds())); // draws the name
 
     t.manager.savePreset (nullptr, t.saved);
     juce::MemoryBlock savedBytes;
     fuzzSupport::check (t.saved.loadFileAsData (savedBytes), "the saved preset is read");
 
+    // Not drawn again: the name is now the saved file's.
     t.manager.loadPreset (t.saved, &t.box);
-    showInBox (t.box);
+    t.box.refresh();
     fuzzSupport::check (fuzzSupport::stateOf (t.processor) == savedBytes, "a saved preset loads back byte for byte");
 
-    fuzzSupport::processBlocks (t.processor);
+    fuzzSupport::playBlocks (t.processor);
+    fuzzSupport::endInput (t.processor, t.initialState);
     return 0;
 }

@@ -20,6 +20,10 @@ void FixedHighPass::reset() noexcept
 
 void FixedHighPass::process (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    // An empty block has no channel pointers to give (the framework asserts on asking).
+    if (block.getNumSamples() == 0)
+        return;
+
     const auto [b0, b1, b2, a1, a2] = coefficients;
     const auto numChannels = std::min (block.getNumChannels(), state.size());
 
