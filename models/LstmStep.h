@@ -64,6 +64,14 @@ inline LSTM_STEP_INLINE typename V::Vec termVector (float Terms::*term, float si
         return V::halves (V::broadcast (sign * (sigmoidTerms.*term)), V::broadcast (sign * (tanhTerms.*term)));
 }
 
+// V::halves behind a template of its own: named directly in the generic lambda below, clang looks
+// it up for every width, including those that have no halves (the branch is never taken there).
+template <typename V, typename Vec>
+inline LSTM_STEP_INLINE Vec halvesOf (Vec lower, Vec upper) noexcept
+{
+    return V::halves (lower, upper);
+}
+
 // fastSigmoid of the first numSigmoid vectors of z, fastTanh of the next numTanh and, sixteen wide
 // only, the sigmoid in lanes 0-7 and the tanh in lanes 8-15 of the last numHalves, in place and
 // in one batch. All start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
@@ -117,7 +125,7 @@ inline LSTM_STEP_INLINE void activate (Batch<V, numSigmoid + numTanh + numHalves
               else if constexpr (k < numSigmoid + numTanh)
                   z[k] = tanh();
               else
-                  z[k] = V::halves (sigmoid(), tanh()); });
+                  z[k] = halvesOf<V> (sigmoid(), tanh()); });
 }
 
 template <typename V, int K>
