@@ -51,17 +51,57 @@ struct Terms
 constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7 };
 constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7 };
 
-// The vector of one term for vector k of a batch whose first numSigmoid vectors take the sigmoid,
-// the next numTanh the tanh and the rest the sigmoid in their lower half, the tanh in their upper.
-template <typename V, int numSigmoid, int numTanh, int k>
-inline LSTM_STEP_INLINE typename V::Vec termVector (float Terms::*term, float sign) noexcept
+// The terms of the approximations as vectors: term t (bound, -bound, c1, c3, c5, c7) of the
+// sigmoid, the tanh, and the sigmoid in lanes 0-7 with the tanh in lanes 8-15. Sixteen wide they
+// are read from memory where used, which leaves the registers to the step.
+enum Term
 {
-    if constexpr (k < numSigmoid)
-        return V::broadcast (sign * (sigmoidTerms.*term));
-    else if constexpr (k < numSigmoid + numTanh)
-        return V::broadcast (sign * (tanhTerms.*term));
+    boundTerm,
+    negativeBoundTerm,
+    c1Term,
+    c3Term,
+    c5Term,
+    c7Term,
+    numTerms
+};
+
+struct TermTable
+{
+    alignas (64) float values[3][numTerms][16];
+};
+
+constexpr TermTable makeTermTable() noexcept
+{
+    TermTable table {};
+
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        for (int lane = 0; lane < 16; ++lane)
+        {
+            const auto& c = kind == 0 || (kind == 2 && lane < 8) ? sigmoidTerms : tanhTerms;
+            const float values[] = { c.bound, -c.bound, c.c1, c.c3, c.c5, c.c7 };
+
+            for (int t = 0; t < numTerms; ++t)
+                table.values[kind][t][lane] = values[t];
+        }
+    }
+
+    return table;
+}
+
+inline constexpr TermTable termTable = makeTermTable();
+
+// Term t for vector k of a batch whose first numSigmoid vectors take the sigmoid, the next
+// numTanh the tanh and the rest the sigmoid in their lower half, the tanh in their upper.
+template <typename V, int numSigmoid, int numTanh, int k>
+inline LSTM_STEP_INLINE typename V::Vec termVector (Term t) noexcept
+{
+    constexpr int kind = k < numSigmoid ? 0 : (k < numSigmoid + numTanh ? 1 : 2);
+
+    if constexpr (V::width == 16)
+        return V::load (termTable.values[kind][t]);
     else
-        return V::halves (V::broadcast (sign * (sigmoidTerms.*term)), V::broadcast (sign * (tanhTerms.*term)));
+        return V::broadcast (termTable.values[kind][t][0]);
 }
 
 // V::halves behind a template of its own: named directly in the generic lambda below, clang looks
@@ -72,60 +112,88 @@ inline LSTM_STEP_INLINE Vec halvesOf (Vec lower, Vec upper) noexcept
     return V::halves (lower, upper);
 }
 
-// fastSigmoid of the first numSigmoid vectors of z, fastTanh of the next numTanh and, sixteen wide
-// only, the sigmoid in lanes 0-7 and the tanh in lanes 8-15 of the last numHalves, in place and
-// in one batch. All start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
+// fastSigmoid of the first numSigmoid vectors of a batch, fastTanh of the next numTanh and,
+// sixteen wide only, the sigmoid in lanes 0-7 and the tanh in lanes 8-15 of the last numHalves, in
+// place in z, one operation across the whole batch at a time. All start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
 // t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the estimate y0 of
 // 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
 // y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q. Then the sigmoid is 0.5 + 0.5 * t * y1, with
 // t / sqrt (1 + t * t) close to tanh (z / 2), and the tanh t * y1, close to tanh z.
 template <typename V, int numSigmoid, int numTanh, int numHalves = 0>
+struct Activation
+{
+    static constexpr int size = numSigmoid + numTanh + numHalves;
+    static constexpr int numLevels = 10;
+
+    // Level 0 to numLevels - 1 of every vector's chain in turn, so that other work can go
+    // between them.
+    template <int level>
+    inline LSTM_STEP_INLINE void run() noexcept
+    {
+        // f (k, c) for every k, as a constant, where c (c5Term) is that term for vector k.
+        const auto each = [] (auto&& f) LSTM_STEP_INLINE
+        { forEachIndex<size> ([&] (auto k) LSTM_STEP_INLINE
+                              { f (k, [] (Term t) LSTM_STEP_INLINE
+                                   { return termVector<V, numSigmoid, numTanh, decltype (k)::value> (t); }); }); };
+
+        if constexpr (level == 0)
+            each ([&] (auto k, auto c)
+                  { z[k] = V::max (V::min (z[k], c (boundTerm)), c (negativeBoundTerm)); });
+        else if constexpr (level == 1)
+            each ([&] (auto k, auto)
+                  { w[k] = V::mul (z[k], z[k]); });
+        else if constexpr (level == 2)
+            each ([&] (auto k, auto c)
+                  { p[k] = V::add (V::mul (w[k], c (c7Term)), c (c5Term)); });
+        else if constexpr (level == 3)
+            each ([&] (auto k, auto c)
+                  { p[k] = V::add (V::mul (p[k], w[k]), c (c3Term)); });
+        else if constexpr (level == 4)
+            each ([&] (auto k, auto c)
+                  { p[k] = V::add (V::mul (p[k], w[k]), c (c1Term)); });
+        else if constexpr (level == 5)
+            each ([&] (auto k, auto)
+                  { z[k] = V::mul (p[k], z[k]); }); // now t
+        else if constexpr (level == 6)
+            each ([&] (auto k, auto)
+                  { p[k] = V::add (V::mul (z[k], z[k]), V::broadcast (1.0f)); }); // now s
+        else if constexpr (level == 7)
+            each ([&] (auto k, auto)
+                  { y0[k] = V::rsqrtEstimate (p[k]); });
+        else if constexpr (level == 8)
+            each ([&] (auto k, auto)
+                  { q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f)); });
+        else
+            each ([&] (auto k, auto)
+                  {
+                      const auto half = V::broadcast (0.5f);
+                      const auto sigmoid = [&] () LSTM_STEP_INLINE
+                      { return V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k]))); };
+                      const auto tanh = [&] () LSTM_STEP_INLINE
+                      { return V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]); };
+
+                      if constexpr (k < numSigmoid)
+                          z[k] = sigmoid();
+                      else if constexpr (k < numSigmoid + numTanh)
+                          z[k] = tanh();
+                      else
+                          z[k] = halvesOf<V> (sigmoid(), tanh()); });
+    }
+
+    Batch<V, size> z, w, p, y0, q; // z: the values, then the results
+};
+
+// The whole activation of z in place.
+template <typename V, int numSigmoid, int numTanh, int numHalves = 0>
 inline LSTM_STEP_INLINE void activate (Batch<V, numSigmoid + numTanh + numHalves>& z) noexcept
 {
-    constexpr int K = numSigmoid + numTanh + numHalves;
-    Batch<V, K> w, p, y0, q;
-
-    // f (k, c) for every k, as a constant, where c (&Terms::c5) is that term for vector k and
-    // c (&Terms::bound, -1.0f) its negative.
-    const auto each = [] (auto&& f) LSTM_STEP_INLINE
-    { forEachIndex<K> ([&] (auto k) LSTM_STEP_INLINE
-                       { f (k, [] (float Terms::*term, float sign = 1.0f) LSTM_STEP_INLINE
-                            { return termVector<V, numSigmoid, numTanh, decltype (k)::value> (term, sign); }); }); };
-
-    each ([&] (auto k, auto c)
-          { z[k] = V::max (V::min (z[k], c (&Terms::bound)), c (&Terms::bound, -1.0f)); });
-    each ([&] (auto k, auto)
-          { w[k] = V::mul (z[k], z[k]); });
-    each ([&] (auto k, auto c)
-          { p[k] = V::add (V::mul (w[k], c (&Terms::c7)), c (&Terms::c5)); });
-    each ([&] (auto k, auto c)
-          { p[k] = V::add (V::mul (p[k], w[k]), c (&Terms::c3)); });
-    each ([&] (auto k, auto c)
-          { p[k] = V::add (V::mul (p[k], w[k]), c (&Terms::c1)); });
-    each ([&] (auto k, auto)
-          { z[k] = V::mul (p[k], z[k]); }); // now t
-    each ([&] (auto k, auto)
-          { p[k] = V::add (V::mul (z[k], z[k]), V::broadcast (1.0f)); }); // now s
-    each ([&] (auto k, auto)
-          { y0[k] = V::rsqrtEstimate (p[k]); });
-    each ([&] (auto k, auto)
-          { q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f)); });
-
-    const auto half = V::broadcast (0.5f);
-
-    each ([&] (auto k, auto)
-          {
-              const auto sigmoid = [&] () LSTM_STEP_INLINE
-              { return V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k]))); };
-              const auto tanh = [&] () LSTM_STEP_INLINE
-              { return V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]); };
-
-              if constexpr (k < numSigmoid)
-                  z[k] = sigmoid();
-              else if constexpr (k < numSigmoid + numTanh)
-                  z[k] = tanh();
-              else
-                  z[k] = halvesOf<V> (sigmoid(), tanh()); });
+    Activation<V, numSigmoid, numTanh, numHalves> batch;
+    forEachIndex<batch.size> ([&] (auto k) LSTM_STEP_INLINE
+                              { batch.z[k] = z[k]; });
+    forEachIndex<batch.numLevels> ([&] (auto level) LSTM_STEP_INLINE
+                                   { batch.template run<level>(); });
+    forEachIndex<batch.size> ([&] (auto k) LSTM_STEP_INLINE
+                              { z[k] = batch.z[k]; });
 }
 
 template <typename V, int K>

@@ -28,13 +28,14 @@ template void LstmLayer<3>::forwardSharedSixteenWide (LstmLayer&, const float*, 
 // The one-input block, a step at a time as step() and the sample loop would take it, with the
 // work of neighbouring steps overlapped. Each step's gate values are ten vectors, v holding gate
 // values 16 v to 16 v + 15 (forget, input, output and candidate gates, 40 units each). Units 0-15
-// need only the leading vectors 0, 2, 3, 5, 7 and 8, so their accumulators take their last hidden
-// inputs first and those units are updated while the trailing vectors 1, 4, 6 and 9 still sum;
-// units 16-39 are updated at the start of the next sample, while its sums over hidden values 0-15
-// (already new) run. Every accumulator still sums its hidden values in ascending order from 0,
-// every value sees the operations of forward, and the state, scratch and input frame end as the
-// sample loop leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes
-// both in one activation.
+// need only the leading vectors 0, 2, 3, 5, 7 and 8: those accumulators take their last hidden
+// inputs first, and those units are updated while the trailing vectors 1, 4, 6 and 9 sum over all
+// hidden values, their work spread between the levels of the update's chain of dependent
+// operations. Units 16-39 follow, then the next sample's leading sums over the new hidden values
+// 0-15. Every accumulator still sums its hidden values in ascending order from 0, every value
+// sees the operations of forward, and the state, scratch and input frame end as the sample loop
+// leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
+// activation.
 namespace
 {
 using V = SixteenWide;
@@ -42,140 +43,191 @@ using Vec = V::Vec;
 using lstmStep::forEachIndex;
 
 constexpr int numVectors = lstmStep::Cover<V>::numVectors;
+constexpr int numUnits = lstmShape::numUnits;
 
-struct OneInputBlock
+// Keeps an accumulator's update in this place of the order: the compiler would otherwise gather
+// each accumulator's updates into one long chain.
+void keepInPlace (Vec& v) noexcept
 {
-    explicit OneInputBlock (LstmNetwork<1>& networkToRun) noexcept : network (networkToRun), layer (networkToRun.lstm) {}
+    asm volatile(""
+                 : "+v"(v));
+}
 
-    LstmNetwork<1>& network;
+// Adds recurrentWeights[j] * h[j] for j from first to last - 1 to the listed accumulators.
+template <int first, int last, int... v>
+[[gnu::always_inline]] inline void addHiddenTerms (const LstmLayer<1>& layer, Vec* sums) noexcept
+{
+    for (int j = first; j < last; ++j)
+    {
+        const float* row = &layer.recurrentWeights[j][0][0];
+        const auto h = V::broadcast (layer.hiddenState[j]);
+        ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
+    }
+}
+
+template <int... v>
+[[gnu::always_inline]] inline void addHiddenTerm (const LstmLayer<1>& layer, Vec* sums, int j) noexcept
+{
+    const float* row = &layer.recurrentWeights[j][0][0];
+    const auto h = V::broadcast (layer.hiddenState[j]);
+    ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
+    (keepInPlace (sums[v]), ...);
+}
+
+// z = (sum + bias) + input term of the listed vectors; the candidate's sums into gateValues.
+template <int... v>
+[[gnu::always_inline]] inline void finishGates (LstmLayer<1>& layer, const Vec* sums, Vec* gates, Vec x) noexcept
+{
+    const float* bias = &layer.gateBias[0][0];
+    const float* inputWeights = &layer.firstInputWeights[0][0];
+    float* gateValues = &layer.gateValues[0][0];
+
+    ((gates[v] = V::add (V::add (sums[v], V::load (bias + v * V::width)), V::mul (V::load (inputWeights + v * V::width), x))), ...);
+
+    forEachIndex<sizeof...(v)> ([&] (auto k)
+                                {
+                                    constexpr int index[] = { v... };
+
+                                    if constexpr (index[k] >= lstmStep::Cover<V>::firstCandidateVector)
+                                        V::store (gateValues + index[k] * V::width, sums[index[k]]); });
+}
+
+template <int... v>
+[[gnu::always_inline]] inline void storeGates (LstmLayer<1>& layer, const Vec* gates) noexcept
+{
+    (V::store (&layer.gateValues[0][0] + v * V::width, gates[v]), ...);
+}
+
+// c = (tanh (g) * i) + (f * c) of n units from unit, from memory and back.
+[[gnu::always_inline]] inline Vec newCell (LstmLayer<1>& layer, Vec f, Vec i, Vec g, int unit, int n) noexcept
+{
+    const auto kept = V::mul (f, lstmStep::loadLanes<V> (layer.cellState + unit, n));
+    const auto cell = V::add (V::mul (g, i), kept);
+    lstmStep::storeLanes<V> (layer.cellState + unit, cell, n);
+    return cell;
+}
+
+// The update of units 0-15 as levels of one chain: the activation of the leading vectors, the
+// cells, their tanh and the hidden values.
+struct LeadingUnits
+{
+    LeadingUnits (LstmLayer<1>& layerToUpdate, Vec* gatesToUse) noexcept : layer (layerToUpdate), gates (gatesToUse) {}
+
+    static constexpr int numGateLevels = lstmStep::Activation<V, 4, 1, 1>::numLevels;
+    static constexpr int numLevels = numGateLevels + 1 + lstmStep::Activation<V, 0, 1>::numLevels + 1;
+
+    template <int level>
+    [[gnu::always_inline]] inline void run() noexcept
+    {
+        if constexpr (level == 0)
+        {
+            gateBatch.z[0] = gates[0];
+            gateBatch.z[1] = gates[2];
+            gateBatch.z[2] = gates[3];
+            gateBatch.z[3] = gates[5];
+            gateBatch.z[4] = gates[8];
+            gateBatch.z[5] = gates[7];
+        }
+
+        if constexpr (level < numGateLevels)
+        {
+            gateBatch.template run<level>();
+        }
+        else if constexpr (level == numGateLevels)
+        {
+            gates[0] = gateBatch.z[0];
+            gates[2] = gateBatch.z[1];
+            gates[3] = gateBatch.z[2];
+            gates[5] = gateBatch.z[3];
+            gates[8] = gateBatch.z[4];
+            gates[7] = gateBatch.z[5];
+            storeGates<0, 2, 3, 5> (layer, gates);
+            V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, gates[7], 8);
+            cellBatch.z[0] = newCell (layer, gates[0], V::slice<8> (gates[2], gates[3]), V::slice<8> (gates[7], gates[8]), 0, 16);
+        }
+        else if constexpr (level < numLevels - 1)
+        {
+            cellBatch.template run<level - numGateLevels - 1>();
+        }
+        else
+        {
+            V::store (layer.hiddenState, V::mul (cellBatch.z[0], gates[5]));
+        }
+    }
+
     LstmLayer<1>& layer;
-    Vec sums[numVectors];
-    Vec gates[numVectors]; // z, then the activated values
-
-    // Adds recurrentWeights[j] * h[j] for j from first to last - 1 to the listed accumulators.
-    template <int first, int last, int... v>
-    [[gnu::always_inline]] inline void addHiddenTerms() noexcept
-    {
-        for (int j = first; j < last; ++j)
-        {
-            const float* row = &layer.recurrentWeights[j][0][0];
-            const auto h = V::broadcast (layer.hiddenState[j]);
-            ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
-        }
-    }
-
-    // z = (sum + bias) + input term of the listed vectors; the candidate's sums into gateValues.
-    template <int... v>
-    [[gnu::always_inline]] inline void finishGates (Vec x) noexcept
-    {
-        const float* bias = &layer.gateBias[0][0];
-        const float* inputWeights = &layer.firstInputWeights[0][0];
-        float* gateValues = &layer.gateValues[0][0];
-
-        ((gates[v] = V::add (V::add (sums[v], V::load (bias + v * V::width)), V::mul (V::load (inputWeights + v * V::width), x))), ...);
-        (storeCandidateSums<v> (gateValues), ...);
-    }
-
-    template <int v>
-    [[gnu::always_inline]] inline void storeCandidateSums (float* gateValues) noexcept
-    {
-        if constexpr (v >= lstmStep::Cover<V>::firstCandidateVector)
-            V::store (gateValues + v * V::width, sums[v]);
-    }
-
-    // Activates the listed vectors: numSigmoid sigmoid ones, then numTanh tanh ones, then numHalves
-    // with sigmoid and tanh halves.
-    template <int numSigmoid, int numTanh, int numHalves, int... v>
-    [[gnu::always_inline]] inline void activate() noexcept
-    {
-        constexpr int index[] = { v... };
-        lstmStep::Batch<V, sizeof...(v)> batch { gates[v]... };
-        lstmStep::activate<V, numSigmoid, numTanh, numHalves> (batch);
-        forEachIndex<sizeof...(v)> ([&] (auto k)
-                                    { gates[index[k]] = batch[k]; });
-    }
-
-    template <int... v>
-    [[gnu::always_inline]] inline void storeGates (float* gateValues) noexcept
-    {
-        (V::store (gateValues + v * V::width, gates[v]), ...);
-    }
-
-    // c = (tanh (g) * i) + (f * c) of unit group at unit, n units, from memory and back.
-    [[gnu::always_inline]] inline Vec newCell (Vec f, Vec i, Vec g, int unit, int n) noexcept
-    {
-        const auto kept = V::mul (f, lstmStep::loadLanes<V> (layer.cellState + unit, n));
-        const auto cell = V::add (V::mul (g, i), kept);
-        lstmStep::storeLanes<V> (layer.cellState + unit, cell, n);
-        return cell;
-    }
-
-    [[gnu::always_inline]] inline void updateLeadingUnits() noexcept
-    {
-        activate<4, 1, 1, 0, 2, 3, 5, 8, 7>();
-
-        float* gateValues = &layer.gateValues[0][0];
-
-        storeGates<0, 2, 3, 5> (gateValues);
-        V::storeFirst (gateValues + 7 * V::width, gates[7], 8);
-
-        lstmStep::Batch<V, 1> cells { newCell (gates[0], V::slice<8> (gates[2], gates[3]), V::slice<8> (gates[7], gates[8]), 0, 16) };
-        lstmStep::fastTanh<V, 1> (cells);
-        V::store (layer.hiddenState, V::mul (cells[0], gates[5]));
-    }
-
-    [[gnu::always_inline]] inline void updateTrailingUnits() noexcept
-    {
-        activate<3, 1, 0, 1, 4, 6, 9>();
-
-        float* gateValues = &layer.gateValues[0][0];
-
-        storeGates<1, 4, 6> (gateValues);
-        lstmStep::Batch<V, 2> cells { newCell (gates[1], V::slice<8> (gates[3], gates[4]), V::slice<8> (gates[8], gates[9]), 16, 16),
-                                      newCell (gates[2], V::slice<8> (gates[4], gates[4]), V::slice<8> (gates[9], gates[9]), 32, 8) };
-        lstmStep::fastTanh<V, 2> (cells);
-        V::store (layer.hiddenState + 16, V::mul (cells[0], gates[6]));
-        V::storeFirst (layer.hiddenState + 32, V::mul (cells[1], gates[7]), 8);
-    }
-
-    void process (const float* in, float* out, int numSamples) noexcept
-    {
-        float previous = 0.0f;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = in[i];
-
-            for (auto& sum : sums)
-                sum = V::zero();
-
-            if (i > 0)
-                updateTrailingUnits();
-
-            addHiddenTerms<0, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9>();
-
-            if (i > 0)
-                out[i - 1] = lstmStep::denseOutput (network.dense, layer.hiddenState) + previous;
-
-            const auto frame = V::broadcast (x);
-            addHiddenTerms<16, 40, 0, 2, 3, 5, 7, 8>();
-            finishGates<0, 2, 3, 5, 7, 8> (frame);
-            addHiddenTerms<16, 40, 1, 4, 6, 9>();
-            updateLeadingUnits();
-            finishGates<1, 4, 6, 9> (frame);
-            previous = x;
-        }
-
-        updateTrailingUnits();
-        out[numSamples - 1] = lstmStep::denseOutput (network.dense, layer.hiddenState) + previous;
-        std::fill (std::begin (network.inputFrame), std::end (network.inputFrame), previous);
-    }
+    Vec* gates;
+    lstmStep::Activation<V, 4, 1, 1> gateBatch;
+    lstmStep::Activation<V, 0, 1> cellBatch;
 };
+
+// Units 16-39 in one go; vectors 2, 3, 7 and 8 were activated with units 0-15.
+[[gnu::always_inline]] inline void updateTrailingUnits (LstmLayer<1>& layer, Vec* gates) noexcept
+{
+    lstmStep::Batch<V, 4> batch { gates[1], gates[4], gates[6], gates[9] };
+    lstmStep::activate<V, 3, 1> (batch);
+    gates[1] = batch[0];
+    gates[4] = batch[1];
+    gates[6] = batch[2];
+    gates[9] = batch[3];
+    storeGates<1, 4, 6> (layer, gates);
+
+    lstmStep::Batch<V, 2> cells { newCell (layer, gates[1], V::slice<8> (gates[3], gates[4]), V::slice<8> (gates[8], gates[9]), 16, 16),
+                                  newCell (layer, gates[2], V::slice<8> (gates[4], gates[4]), V::slice<8> (gates[9], gates[9]), 32, 8) };
+    lstmStep::fastTanh<V, 2> (cells);
+    V::store (layer.hiddenState + 16, V::mul (cells[0], gates[6]));
+    V::storeFirst (layer.hiddenState + 32, V::mul (cells[1], gates[7]), 8);
+}
+
+void processBlock (LstmNetwork<1>& network, const float* in, float* out, int numSamples) noexcept
+{
+    auto& layer = network.lstm;
+    Vec sums[numVectors], gates[numVectors];
+
+    for (auto& sum : sums)
+        sum = V::zero();
+
+    addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (layer, sums);
+    float x = 0.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        x = in[i];
+        const auto frame = V::broadcast (x);
+        addHiddenTerms<16, 40, 0, 2, 3, 5, 7, 8> (layer, sums);
+        finishGates<0, 2, 3, 5, 7, 8> (layer, sums, gates, frame);
+
+        // The trailing vectors' sums go between the levels of the leading units' update, which wait
+        // on each other; the sums over hidden values 0-15 read them before the last level writes
+        // the new ones.
+        LeadingUnits leading (layer, gates);
+        constexpr int numSpread = LeadingUnits::numLevels - 1;
+
+        forEachIndex<LeadingUnits::numLevels> ([&] (auto level)
+                                               {
+                                                   leading.template run<level>();
+                                                   constexpr int first = std::min (level * numUnits / numSpread, numUnits);
+                                                   constexpr int last = std::min ((level + 1) * numUnits / numSpread, numUnits);
+                                                   forEachIndex<last - first> ([&] (auto j)
+                                                                               { addHiddenTerm<1, 4, 6, 9> (layer, sums, first + j); }); });
+
+        finishGates<1, 4, 6, 9> (layer, sums, gates, frame);
+
+        for (auto& sum : sums)
+            sum = V::zero();
+
+        updateTrailingUnits (layer, gates);
+        addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (layer, sums); // the next sample's, or unused
+        out[i] = lstmStep::denseOutput (network.dense, layer.hiddenState) + x;
+    }
+
+    std::fill (std::begin (network.inputFrame), std::end (network.inputFrame), x);
+}
 } // namespace
 
 template <>
 void LstmNetwork<1>::processSixteenWide (const float* in, float* out, int numSamples) noexcept
 {
     if (numSamples > 0)
-        OneInputBlock (*this).process (in, out, numSamples);
+        processBlock (*this, in, out, numSamples);
 }
