@@ -35,7 +35,7 @@ template void LstmLayer<3>::forwardSharedSixteenWide (LstmLayer&, const float*, 
 // 0-15. Every accumulator still sums its hidden values in ascending order from 0, every value
 // sees the operations of forward, and the state, scratch and input frame end as the sample loop
 // leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
-// activation.
+// activation. The cells and hidden values go eight units at a time.
 namespace
 {
 using V = SixteenWide;
@@ -98,12 +98,27 @@ template <int... v>
     (V::store (&layer.gateValues[0][0] + v * V::width, gates[v]), ...);
 }
 
-// c = (tanh (g) * i) + (f * c) of n units from unit, from memory and back.
-[[gnu::always_inline]] inline Vec newCell (LstmLayer<1>& layer, Vec f, Vec i, Vec g, int unit, int n) noexcept
+// The cells go eight units at a time: eight-unit halves of the gate vectors come without a shift
+// across the vector, and the eight-wide estimate needs no halves split and joined.
+using Half = EightWide;
+using HalfVec = Half::Vec;
+
+inline HalfVec lower (Vec v) noexcept
 {
-    const auto kept = V::mul (f, lstmStep::loadLanes<V> (layer.cellState + unit, n));
-    const auto cell = V::add (V::mul (g, i), kept);
-    lstmStep::storeLanes<V> (layer.cellState + unit, cell, n);
+    return _mm512_castps512_ps256 (v);
+}
+
+inline HalfVec upper (Vec v) noexcept
+{
+    return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
+}
+
+// c = (tanh (g) * i) + (f * c) of the eight units from unit, from memory and back.
+[[gnu::always_inline]] inline HalfVec newCell (LstmLayer<1>& layer, HalfVec f, HalfVec i, HalfVec g, int unit) noexcept
+{
+    const auto kept = Half::mul (f, Half::load (layer.cellState + unit));
+    const auto cell = Half::add (Half::mul (g, i), kept);
+    Half::store (layer.cellState + unit, cell);
     return cell;
 }
 
@@ -114,7 +129,7 @@ struct LeadingUnits
     LeadingUnits (LstmLayer<1>& layerToUpdate, Vec* gatesToUse) noexcept : layer (layerToUpdate), gates (gatesToUse) {}
 
     static constexpr int numGateLevels = lstmStep::Activation<V, 4, 1, 1>::numLevels;
-    static constexpr int numLevels = numGateLevels + 1 + lstmStep::Activation<V, 0, 1>::numLevels + 1;
+    static constexpr int numLevels = numGateLevels + 1 + lstmStep::Activation<Half, 0, 2>::numLevels + 1;
 
     template <int level>
     [[gnu::always_inline]] inline void run() noexcept
@@ -143,7 +158,8 @@ struct LeadingUnits
             gates[7] = gateBatch.z[5];
             storeGates<0, 2, 3, 5> (layer, gates);
             V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, gates[7], 8);
-            cellBatch.z[0] = newCell (layer, gates[0], V::slice<8> (gates[2], gates[3]), V::slice<8> (gates[7], gates[8]), 0, 16);
+            cellBatch.z[0] = newCell (layer, lower (gates[0]), upper (gates[2]), upper (gates[7]), 0);
+            cellBatch.z[1] = newCell (layer, upper (gates[0]), lower (gates[3]), lower (gates[8]), 8);
         }
         else if constexpr (level < numLevels - 1)
         {
@@ -151,14 +167,15 @@ struct LeadingUnits
         }
         else
         {
-            V::store (layer.hiddenState, V::mul (cellBatch.z[0], gates[5]));
+            Half::store (layer.hiddenState, Half::mul (cellBatch.z[0], lower (gates[5])));
+            Half::store (layer.hiddenState + 8, Half::mul (cellBatch.z[1], upper (gates[5])));
         }
     }
 
     LstmLayer<1>& layer;
     Vec* gates;
     lstmStep::Activation<V, 4, 1, 1> gateBatch;
-    lstmStep::Activation<V, 0, 1> cellBatch;
+    lstmStep::Activation<Half, 0, 2> cellBatch;
 };
 
 // Units 16-39 in one go; vectors 2, 3, 7 and 8 were activated with units 0-15.
@@ -172,11 +189,13 @@ struct LeadingUnits
     gates[9] = batch[3];
     storeGates<1, 4, 6> (layer, gates);
 
-    lstmStep::Batch<V, 2> cells { newCell (layer, gates[1], V::slice<8> (gates[3], gates[4]), V::slice<8> (gates[8], gates[9]), 16, 16),
-                                  newCell (layer, gates[2], V::slice<8> (gates[4], gates[4]), V::slice<8> (gates[9], gates[9]), 32, 8) };
-    lstmStep::fastTanh<V, 2> (cells);
-    V::store (layer.hiddenState + 16, V::mul (cells[0], gates[6]));
-    V::storeFirst (layer.hiddenState + 32, V::mul (cells[1], gates[7]), 8);
+    lstmStep::Batch<Half, 3> cells { newCell (layer, lower (gates[1]), upper (gates[3]), upper (gates[8]), 16),
+                                     newCell (layer, upper (gates[1]), lower (gates[4]), lower (gates[9]), 24),
+                                     newCell (layer, lower (gates[2]), upper (gates[4]), upper (gates[9]), 32) };
+    lstmStep::fastTanh<Half, 3> (cells);
+    Half::store (layer.hiddenState + 16, Half::mul (cells[0], lower (gates[6])));
+    Half::store (layer.hiddenState + 24, Half::mul (cells[1], upper (gates[6])));
+    Half::store (layer.hiddenState + 32, Half::mul (cells[2], lower (gates[7])));
 }
 
 void processBlock (LstmNetwork<1>& network, const float* in, float* out, int numSamples) noexcept
