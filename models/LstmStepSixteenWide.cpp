@@ -65,6 +65,14 @@ template <int first, int last, int... v>
     }
 }
 
+// The same for one hidden value given in every lane of h.
+template <int... v>
+[[gnu::always_inline]] inline void addHiddenTerm (const LstmLayer<1>& layer, Vec* sums, int j, Vec h) noexcept
+{
+    const float* row = &layer.recurrentWeights[j][0][0];
+    ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
+}
+
 template <int... v>
 [[gnu::always_inline]] inline void addHiddenTerm (const LstmLayer<1>& layer, Vec* sums, int j) noexcept
 {
@@ -167,7 +175,8 @@ struct LeadingUnits
         }
         else
         {
-            Half::store (layer.hiddenState, Half::mul (cellBatch.z[0], lower (gates[5])));
+            firstHidden = Half::mul (cellBatch.z[0], lower (gates[5]));
+            Half::store (layer.hiddenState, firstHidden);
             Half::store (layer.hiddenState + 8, Half::mul (cellBatch.z[1], upper (gates[5])));
         }
     }
@@ -176,10 +185,11 @@ struct LeadingUnits
     Vec* gates;
     lstmStep::Activation<V, 4, 1, 1> gateBatch;
     lstmStep::Activation<Half, 0, 2> cellBatch;
+    HalfVec firstHidden; // hidden values 0-7
 };
 
 // Units 16-39 in one go; vectors 2, 3, 7 and 8 were activated with units 0-15.
-[[gnu::always_inline]] inline void updateTrailingUnits (LstmLayer<1>& layer, Vec* gates) noexcept
+[[gnu::always_inline]] inline HalfVec updateTrailingUnits (LstmLayer<1>& layer, Vec* gates) noexcept
 {
     lstmStep::Batch<V, 4> batch { gates[1], gates[4], gates[6], gates[9] };
     lstmStep::activate<V, 3, 1> (batch);
@@ -193,9 +203,11 @@ struct LeadingUnits
                                      newCell (layer, upper (gates[1]), lower (gates[4]), lower (gates[9]), 24),
                                      newCell (layer, lower (gates[2]), upper (gates[4]), upper (gates[9]), 32) };
     lstmStep::fastTanh<Half, 3> (cells);
-    Half::store (layer.hiddenState + 16, Half::mul (cells[0], lower (gates[6])));
+    const auto hidden16 = Half::mul (cells[0], lower (gates[6]));
+    Half::store (layer.hiddenState + 16, hidden16);
     Half::store (layer.hiddenState + 24, Half::mul (cells[1], upper (gates[6])));
     Half::store (layer.hiddenState + 32, Half::mul (cells[2], lower (gates[7])));
+    return hidden16; // hidden values 16-23
 }
 
 void processBlock (LstmNetwork<1>& network, const float* in, float* out, int numSamples) noexcept
@@ -207,13 +219,18 @@ void processBlock (LstmNetwork<1>& network, const float* in, float* out, int num
         sum = V::zero();
 
     addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (layer, sums);
+    auto hidden16 = Half::load (layer.hiddenState + 16);
     float x = 0.0f;
 
     for (int i = 0; i < numSamples; ++i)
     {
         x = in[i];
         const auto frame = V::broadcast (x);
-        addHiddenTerms<16, 40, 0, 2, 3, 5, 7, 8> (layer, sums);
+
+        // The sums over hidden values 16-39 and 0-15 start from the value still in a register,
+        // not read back from its store.
+        addHiddenTerm<0, 2, 3, 5, 7, 8> (layer, sums, 16, _mm512_broadcastss_ps (_mm256_castps256_ps128 (hidden16)));
+        addHiddenTerms<17, 40, 0, 2, 3, 5, 7, 8> (layer, sums);
         finishGates<0, 2, 3, 5, 7, 8> (layer, sums, gates, frame);
 
         // The trailing vectors' sums go between the levels of the leading units' update, which wait
@@ -235,8 +252,9 @@ void processBlock (LstmNetwork<1>& network, const float* in, float* out, int num
         for (auto& sum : sums)
             sum = V::zero();
 
-        updateTrailingUnits (layer, gates);
-        addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (layer, sums); // the next sample's, or unused
+        hidden16 = updateTrailingUnits (layer, gates);
+        addHiddenTerm<0, 2, 3, 5, 7, 8> (layer, sums, 0, _mm512_broadcastss_ps (_mm256_castps256_ps128 (leading.firstHidden)));
+        addHiddenTerms<1, 16, 0, 2, 3, 5, 7, 8> (layer, sums); // the next sample's, or unused
         out[i] = lstmStep::denseOutput (network.dense, layer.hiddenState) + x;
     }
 
