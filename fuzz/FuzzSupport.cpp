@@ -39,8 +39,11 @@ void initialiseProcess()
     std::atexit ([]
                  { temporaryHome.deleteRecursively(); });
 
-    // The parameter state's timers need the message manager.
+    // The parameter state's timers need the message manager. The target's object shuts it down at
+    // exit; this handler is for a process that never makes one (the parent of several fuzzing
+    // processes), where the framework would assert on what is left behind.
     framework = new juce::ScopedJuceInitialiser_GUI();
+    std::atexit (shutDownFramework);
 }
 
 void shutDownFramework()

@@ -11,7 +11,7 @@
 namespace fuzzSupport
 {
 /** Once per process, before the first input: HOME in a fresh temporary folder, the framework's
-    message manager made.
+    message manager made (both undone at exit).
 */
 void initialiseProcess();
 
@@ -39,11 +39,12 @@ void endInput (juce::AudioProcessor& processor, const juce::MemoryBlock& initial
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor);
 
-/** Shuts the framework down; called at exit, after the target's object is gone. */
+/** Shuts the framework down (once); called at exit. */
 void shutDownFramework();
 
 /** The target's object for the whole run, made at the first input and reset by the target for each
-    one. At exit it is deleted and the framework shut down before any static object goes.
+    one. At exit it is deleted and the framework shut down while the static objects made since the
+    set-up still exist (exit handlers run in the reverse order of their registration).
 */
 template <typename Target>
 Target& targetForTheRun()

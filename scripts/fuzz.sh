@@ -4,7 +4,8 @@
 # seeds and dictionary, with a working corpus in build-fuzz/corpus. Any crash, leak, undefined
 # behaviour or failed check fails the run; the input is kept in build-fuzz/artifacts/<target>/.
 #   KORVALUNE_FUZZ_SECONDS  time per target (default 60)
-#   KORVALUNE_FUZZ_FORKS    worker processes per target (default 1; e.g. 6 for a long run)
+#   KORVALUNE_FUZZ_FORKS    fuzzing processes per target (default 1; e.g. 6 for a long run), all on
+#                           the one working corpus; their logs go to build-fuzz/logs/<target>/
 # A long run:  KORVALUNE_FUZZ_SECONDS=36000 KORVALUNE_FUZZ_FORKS=6 bash scripts/fuzz.sh state
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -32,8 +33,13 @@ for target in "${targets[@]}"; do
     [ "$target" = preset ] && dictionary=state   # a preset file is a state
     options=(-dict="$root/fuzz/dictionaries/$dictionary.dict" -max_total_time="$seconds" -timeout=30
              -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target/")
-    [ "$forks" -gt 1 ] && options+=(-fork="$forks")
+    # Several long-lived processes, each reloading what the others add to the corpus. (-fork
+    # restarts its jobs and runs every new input again to merge it: up to five times fewer
+    # executions of the state and preset targets.) A crash ends its process; the run fails when
+    # all are done.
+    [ "$forks" -gt 1 ] && options+=(-jobs="$forks" -workers="$forks")
+    mkdir -p "$dir/logs/$target"
     echo "== fuzzing $target for $seconds s"
     # New inputs go to the working corpus (first folder); the committed seeds stay as they are.
-    "$dir/fuzz/korvalune_fuzz_$target" "${options[@]}" "$dir/corpus/$target" "$root/fuzz/corpus/$target"
+    (cd "$dir/logs/$target" && "$dir/fuzz/korvalune_fuzz_$target" "${options[@]}" "$dir/corpus/$target" "$root/fuzz/corpus/$target")
 done
