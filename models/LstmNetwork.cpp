@@ -107,6 +107,29 @@ void LstmNetwork<1>::process (const float* in, float* out, int numSamples) noexc
     }
 }
 
+template <>
+void LstmNetwork<1>::processShared (LstmNetwork& first, const float* firstIn, float* firstOut, LstmNetwork& second, const float* secondIn, float* secondOut, int numSamples) noexcept
+{
+    if (simd::widestWidth() == 16)
+    {
+        processSharedSixteenWide (first, firstIn, firstOut, second, secondIn, secondOut, numSamples);
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x1 = firstIn[i];
+        const auto x2 = secondIn[i];
+        std::fill (std::begin (first.inputFrame), std::end (first.inputFrame), x1);
+        std::fill (std::begin (second.inputFrame), std::end (second.inputFrame), x2);
+
+        float y1, y2;
+        stepShared (first, y1, second, y2);
+        firstOut[i] = y1 + x1;
+        secondOut[i] = y2 + x2;
+    }
+}
+
 template struct LstmLayer<1>;
 template struct LstmLayer<2>;
 template struct LstmLayer<3>;

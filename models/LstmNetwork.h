@@ -103,6 +103,15 @@ struct LstmNetwork
 
     void processSixteenWide (const float* in, float* out, int numSamples) noexcept; // needs AVX-512F; one input
 
+    /** One input, two networks whose LSTM layers hold the same weights: bit for bit
+        first.process (firstIn, firstOut, numSamples), then second.process (secondIn, secondOut,
+        numSamples), with the two stepped together (stepShared). Each sample's two inputs are read
+        before its two outputs are written. Sixteen wide, neighbouring steps overlap.
+    */
+    static void processShared (LstmNetwork& first, const float* firstIn, float* firstOut, LstmNetwork& second, const float* secondIn, float* secondOut, int numSamples) noexcept;
+
+    static void processSharedSixteenWide (LstmNetwork&, const float*, float*, LstmNetwork&, const float*, float*, int) noexcept; // needs AVX-512F; one input
+
     // One input: the sample in all four lanes. Two or three: the inputs in the first lanes, the
     // remaining lanes 0 and never written.
     alignas (16) float inputFrame[lstmShape::frameSize] {};
@@ -110,9 +119,15 @@ struct LstmNetwork
     DenseLayer dense;
 };
 
-// The block exists for one input only.
+// The blocks exist for one input only.
 template <>
 void LstmNetwork<1>::process (const float* in, float* out, int numSamples) noexcept;
 
 template <>
 void LstmNetwork<1>::processSixteenWide (const float* in, float* out, int numSamples) noexcept;
+
+template <>
+void LstmNetwork<1>::processShared (LstmNetwork& first, const float* firstIn, float* firstOut, LstmNetwork& second, const float* secondIn, float* secondOut, int numSamples) noexcept;
+
+template <>
+void LstmNetwork<1>::processSharedSixteenWide (LstmNetwork&, const float*, float*, LstmNetwork&, const float*, float*, int) noexcept;

@@ -36,6 +36,13 @@ template void LstmLayer<3>::forwardSharedSixteenWide (LstmLayer&, const float*, 
 // sees the operations of forward, and the state, scratch and input frame end as the sample loop
 // leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
 // activation. The cells and hidden values go eight units at a time.
+//
+// Two networks whose layers hold the same weights (a pair) run the same block side by side, each
+// on its own input, state and scratch: every weight is loaded once for both, from the first, and
+// each network's lanes see the operations of its own block.
+// Every lambda of the block is inlined into it, so that its vectors stay in registers.
+#define BLOCK_INLINE __attribute__ ((always_inline))
+
 namespace
 {
 using V = SixteenWide;
@@ -53,59 +60,6 @@ void keepInPlace (Vec& v) noexcept
                  : "+v"(v));
 }
 
-// Adds recurrentWeights[j] * h[j] for j from first to last - 1 to the listed accumulators.
-template <int first, int last, int... v>
-[[gnu::always_inline]] inline void addHiddenTerms (const LstmLayer<1>& layer, Vec* sums) noexcept
-{
-    for (int j = first; j < last; ++j)
-    {
-        const float* row = &layer.recurrentWeights[j][0][0];
-        const auto h = V::broadcast (layer.hiddenState[j]);
-        ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
-    }
-}
-
-// The same for one hidden value given in every lane of h.
-template <int... v>
-[[gnu::always_inline]] inline void addHiddenTerm (const LstmLayer<1>& layer, Vec* sums, int j, Vec h) noexcept
-{
-    const float* row = &layer.recurrentWeights[j][0][0];
-    ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
-}
-
-template <int... v>
-[[gnu::always_inline]] inline void addHiddenTerm (const LstmLayer<1>& layer, Vec* sums, int j) noexcept
-{
-    const float* row = &layer.recurrentWeights[j][0][0];
-    const auto h = V::broadcast (layer.hiddenState[j]);
-    ((sums[v] = V::add (sums[v], V::mul (V::load (row + v * V::width), h))), ...);
-    (keepInPlace (sums[v]), ...);
-}
-
-// z = (sum + bias) + input term of the listed vectors; the candidate's sums into gateValues.
-template <int... v>
-[[gnu::always_inline]] inline void finishGates (LstmLayer<1>& layer, const Vec* sums, Vec* gates, Vec x) noexcept
-{
-    const float* bias = &layer.gateBias[0][0];
-    const float* inputWeights = &layer.firstInputWeights[0][0];
-    float* gateValues = &layer.gateValues[0][0];
-
-    ((gates[v] = V::add (V::add (sums[v], V::load (bias + v * V::width)), V::mul (V::load (inputWeights + v * V::width), x))), ...);
-
-    forEachIndex<sizeof...(v)> ([&] (auto k)
-                                {
-                                    constexpr int index[] = { v... };
-
-                                    if constexpr (index[k] >= lstmStep::Cover<V>::firstCandidateVector)
-                                        V::store (gateValues + index[k] * V::width, sums[index[k]]); });
-}
-
-template <int... v>
-[[gnu::always_inline]] inline void storeGates (LstmLayer<1>& layer, const Vec* gates) noexcept
-{
-    (V::store (&layer.gateValues[0][0] + v * V::width, gates[v]), ...);
-}
-
 // The cells go eight units at a time: eight-unit halves of the gate vectors come without a shift
 // across the vector, and the eight-wide estimate needs no halves split and joined.
 using Half = EightWide;
@@ -121,6 +75,11 @@ inline HalfVec upper (Vec v) noexcept
     return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
 }
 
+inline Vec firstLaneEverywhere (HalfVec v) noexcept
+{
+    return _mm512_broadcastss_ps (_mm256_castps256_ps128 (v));
+}
+
 // c = (tanh (g) * i) + (f * c) of the eight units from unit, from memory and back.
 [[gnu::always_inline]] inline HalfVec newCell (LstmLayer<1>& layer, HalfVec f, HalfVec i, HalfVec g, int unit) noexcept
 {
@@ -130,26 +89,125 @@ inline HalfVec upper (Vec v) noexcept
     return cell;
 }
 
-// The update of units 0-15 as levels of one chain: the activation of the leading vectors, the
-// cells, their tanh and the hidden values.
+// The layers of numLayers networks that share their weights, each with its accumulators and gate
+// vectors.
+template <int numLayers>
+struct Layers
+{
+    using Vectors = Vec[numLayers][numVectors];
+
+    const LstmLayer<1>& weights() const noexcept { return *layers[0]; }
+
+    // Adds recurrentWeights[j] * h[p] to the listed accumulators of every layer p.
+    template <int... v>
+    [[gnu::always_inline]] inline void addRow (int j, const Vec* h, Vectors& sums) const noexcept
+    {
+        const float* row = &weights().recurrentWeights[j][0][0];
+
+        forEachIndex<sizeof...(v)> ([&] (auto k) BLOCK_INLINE
+                                    {
+                                        constexpr int index[] = { v... };
+                                        auto w = V::load (row + index[k] * V::width);
+
+                                        if constexpr (numLayers > 1)
+                                            holdInRegister (w);
+
+                                        for (int p = 0; p < numLayers; ++p)
+                                            sums[p][index[k]] = V::add (sums[p][index[k]], V::mul (w, h[p])); });
+    }
+
+    // The same for hidden value j of every layer, read from its state.
+    template <int... v>
+    [[gnu::always_inline]] inline void addHiddenTerm (int j, Vectors& sums) const noexcept
+    {
+        Vec h[numLayers];
+
+        for (int p = 0; p < numLayers; ++p)
+            h[p] = V::broadcast (layers[p]->hiddenState[j]);
+
+        addRow<v...> (j, h, sums);
+    }
+
+    // The same for j from first to last - 1.
+    template <int first, int last, int... v>
+    [[gnu::always_inline]] inline void addHiddenTerms (Vectors& sums) const noexcept
+    {
+        for (int j = first; j < last; ++j)
+            addHiddenTerm<v...> (j, sums);
+    }
+
+    // One hidden value held in place in the order (see keepInPlace).
+    template <int... v>
+    [[gnu::always_inline]] inline void addHiddenTermInPlace (int j, Vectors& sums) const noexcept
+    {
+        addHiddenTerm<v...> (j, sums);
+
+        for (int p = 0; p < numLayers; ++p)
+            (keepInPlace (sums[p][v]), ...);
+    }
+
+    // z = (sum + bias) + input term of the listed vectors; the candidate's sums into gateValues.
+    template <int... v>
+    [[gnu::always_inline]] inline void finishGates (const Vectors& sums, Vectors& gates, const Vec* x) const noexcept
+    {
+        const float* bias = &weights().gateBias[0][0];
+        const float* inputWeights = &weights().firstInputWeights[0][0];
+
+        for (int p = 0; p < numLayers; ++p)
+        {
+            float* gateValues = &layers[p]->gateValues[0][0];
+            ((gates[p][v] = V::add (V::add (sums[p][v], V::load (bias + v * V::width)), V::mul (V::load (inputWeights + v * V::width), x[p]))), ...);
+
+            forEachIndex<sizeof...(v)> ([&] (auto k)
+                                        {
+                                            constexpr int index[] = { v... };
+
+                                            if constexpr (index[k] >= lstmStep::Cover<V>::firstCandidateVector)
+                                                V::store (gateValues + index[k] * V::width, sums[p][index[k]]); });
+        }
+    }
+
+    template <int... v>
+    [[gnu::always_inline]] inline void storeGates (const Vectors& gates) const noexcept
+    {
+        for (int p = 0; p < numLayers; ++p)
+            (V::store (&layers[p]->gateValues[0][0] + v * V::width, gates[p][v]), ...);
+    }
+
+    LstmLayer<1>* layers[numLayers];
+};
+
+// The update of units 0-15 of every layer as levels of one chain: the activation of the leading
+// vectors, the cells, their tanh and the hidden values.
+template <int numLayers>
 struct LeadingUnits
 {
-    LeadingUnits (LstmLayer<1>& layerToUpdate, Vec* gatesToUse) noexcept : layer (layerToUpdate), gates (gatesToUse) {}
+    using Vectors = typename Layers<numLayers>::Vectors;
 
-    static constexpr int numGateLevels = lstmStep::Activation<V, 4, 1, 1>::numLevels;
-    static constexpr int numLevels = numGateLevels + 1 + lstmStep::Activation<Half, 0, 2>::numLevels + 1;
+    LeadingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse) noexcept : set (layersToUpdate), gates (gatesToUse) {}
+
+    // Per layer: the sigmoid vectors 0, 2, 3 and 5, the tanh vector 8 and the mixed vector 7.
+    using GateBatch = lstmStep::Activation<V, 4 * numLayers, numLayers, numLayers>;
+    using CellBatch = lstmStep::Activation<Half, 0, 2 * numLayers>;
+
+    static constexpr int numGateLevels = GateBatch::numLevels;
+    static constexpr int numLevels = numGateLevels + 1 + CellBatch::numLevels + 1;
 
     template <int level>
     [[gnu::always_inline]] inline void run() noexcept
     {
+        constexpr int sigmoids[] = { 0, 2, 3, 5 };
+
         if constexpr (level == 0)
         {
-            gateBatch.z[0] = gates[0];
-            gateBatch.z[1] = gates[2];
-            gateBatch.z[2] = gates[3];
-            gateBatch.z[3] = gates[5];
-            gateBatch.z[4] = gates[8];
-            gateBatch.z[5] = gates[7];
+            for (int p = 0; p < numLayers; ++p)
+            {
+                for (int k = 0; k < 4; ++k)
+                    gateBatch.z[4 * p + k] = gates[p][sigmoids[k]];
+
+                gateBatch.z[4 * numLayers + p] = gates[p][8];
+                gateBatch.z[5 * numLayers + p] = gates[p][7];
+            }
         }
 
         if constexpr (level < numGateLevels)
@@ -158,16 +216,25 @@ struct LeadingUnits
         }
         else if constexpr (level == numGateLevels)
         {
-            gates[0] = gateBatch.z[0];
-            gates[2] = gateBatch.z[1];
-            gates[3] = gateBatch.z[2];
-            gates[5] = gateBatch.z[3];
-            gates[8] = gateBatch.z[4];
-            gates[7] = gateBatch.z[5];
-            storeGates<0, 2, 3, 5> (layer, gates);
-            V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, gates[7], 8);
-            cellBatch.z[0] = newCell (layer, lower (gates[0]), upper (gates[2]), upper (gates[7]), 0);
-            cellBatch.z[1] = newCell (layer, upper (gates[0]), lower (gates[3]), lower (gates[8]), 8);
+            for (int p = 0; p < numLayers; ++p)
+            {
+                for (int k = 0; k < 4; ++k)
+                    gates[p][sigmoids[k]] = gateBatch.z[4 * p + k];
+
+                gates[p][8] = gateBatch.z[4 * numLayers + p];
+                gates[p][7] = gateBatch.z[5 * numLayers + p];
+            }
+
+            set.template storeGates<0, 2, 3, 5> (gates);
+
+            for (int p = 0; p < numLayers; ++p)
+            {
+                auto& layer = *set.layers[p];
+                const auto* g = gates[p];
+                V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, g[7], 8);
+                cellBatch.z[2 * p] = newCell (layer, lower (g[0]), upper (g[2]), upper (g[7]), 0);
+                cellBatch.z[2 * p + 1] = newCell (layer, upper (g[0]), lower (g[3]), lower (g[8]), 8);
+            }
         }
         else if constexpr (level < numLevels - 1)
         {
@@ -175,96 +242,163 @@ struct LeadingUnits
         }
         else
         {
-            firstHidden = Half::mul (cellBatch.z[0], lower (gates[5]));
-            Half::store (layer.hiddenState, firstHidden);
-            Half::store (layer.hiddenState + 8, Half::mul (cellBatch.z[1], upper (gates[5])));
+            for (int p = 0; p < numLayers; ++p)
+            {
+                auto* hidden = set.layers[p]->hiddenState;
+                firstHidden[p] = Half::mul (cellBatch.z[2 * p], lower (gates[p][5]));
+                Half::store (hidden, firstHidden[p]);
+                Half::store (hidden + 8, Half::mul (cellBatch.z[2 * p + 1], upper (gates[p][5])));
+            }
         }
     }
 
-    LstmLayer<1>& layer;
-    Vec* gates;
-    lstmStep::Activation<V, 4, 1, 1> gateBatch;
-    lstmStep::Activation<Half, 0, 2> cellBatch;
-    HalfVec firstHidden; // hidden values 0-7
+    const Layers<numLayers>& set;
+    Vectors& gates;
+    GateBatch gateBatch;
+    CellBatch cellBatch;
+    HalfVec firstHidden[numLayers]; // hidden values 0-7
 };
 
-// Units 16-39 in one go; vectors 2, 3, 7 and 8 were activated with units 0-15.
-[[gnu::always_inline]] inline HalfVec updateTrailingUnits (LstmLayer<1>& layer, Vec* gates) noexcept
+// Units 16-39 of every layer in one go; vectors 2, 3, 7 and 8 were activated with units 0-15.
+// Returns hidden values 16-23 in hidden16.
+template <int numLayers>
+[[gnu::always_inline]] inline void updateTrailingUnits (const Layers<numLayers>& set, typename Layers<numLayers>::Vectors& gates, HalfVec* hidden16) noexcept
 {
-    lstmStep::Batch<V, 4> batch { gates[1], gates[4], gates[6], gates[9] };
-    lstmStep::activate<V, 3, 1> (batch);
-    gates[1] = batch[0];
-    gates[4] = batch[1];
-    gates[6] = batch[2];
-    gates[9] = batch[3];
-    storeGates<1, 4, 6> (layer, gates);
+    // Per layer the sigmoid vectors 1, 4 and 6, then the tanh vectors 9.
+    lstmStep::Batch<V, 4 * numLayers> batch;
 
-    lstmStep::Batch<Half, 3> cells { newCell (layer, lower (gates[1]), upper (gates[3]), upper (gates[8]), 16),
-                                     newCell (layer, upper (gates[1]), lower (gates[4]), lower (gates[9]), 24),
-                                     newCell (layer, lower (gates[2]), upper (gates[4]), upper (gates[9]), 32) };
-    lstmStep::fastTanh<Half, 3> (cells);
-    const auto hidden16 = Half::mul (cells[0], lower (gates[6]));
-    Half::store (layer.hiddenState + 16, hidden16);
-    Half::store (layer.hiddenState + 24, Half::mul (cells[1], upper (gates[6])));
-    Half::store (layer.hiddenState + 32, Half::mul (cells[2], lower (gates[7])));
-    return hidden16; // hidden values 16-23
+    for (int p = 0; p < numLayers; ++p)
+    {
+        batch[3 * p] = gates[p][1];
+        batch[3 * p + 1] = gates[p][4];
+        batch[3 * p + 2] = gates[p][6];
+        batch[3 * numLayers + p] = gates[p][9];
+    }
+
+    lstmStep::activate<V, 3 * numLayers, numLayers> (batch);
+
+    for (int p = 0; p < numLayers; ++p)
+    {
+        gates[p][1] = batch[3 * p];
+        gates[p][4] = batch[3 * p + 1];
+        gates[p][6] = batch[3 * p + 2];
+        gates[p][9] = batch[3 * numLayers + p];
+    }
+
+    set.template storeGates<1, 4, 6> (gates);
+    lstmStep::Batch<Half, 3 * numLayers> cells;
+
+    for (int p = 0; p < numLayers; ++p)
+    {
+        auto& layer = *set.layers[p];
+        const auto* g = gates[p];
+        cells[3 * p] = newCell (layer, lower (g[1]), upper (g[3]), upper (g[8]), 16);
+        cells[3 * p + 1] = newCell (layer, upper (g[1]), lower (g[4]), lower (g[9]), 24);
+        cells[3 * p + 2] = newCell (layer, lower (g[2]), upper (g[4]), upper (g[9]), 32);
+    }
+
+    lstmStep::fastTanh<Half, 3 * numLayers> (cells);
+
+    for (int p = 0; p < numLayers; ++p)
+    {
+        auto* hidden = set.layers[p]->hiddenState;
+        const auto* g = gates[p];
+        hidden16[p] = Half::mul (cells[3 * p], lower (g[6]));
+        Half::store (hidden + 16, hidden16[p]);
+        Half::store (hidden + 24, Half::mul (cells[3 * p + 1], upper (g[6])));
+        Half::store (hidden + 32, Half::mul (cells[3 * p + 2], lower (g[7])));
+    }
 }
 
-void processBlock (LstmNetwork<1>& network, const float* in, float* out, int numSamples) noexcept
+// The block of numLayers networks, network p from in[p] to out[p]. Each sample's inputs are read
+// before any of its outputs is written.
+template <int numLayers>
+void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* const (&in)[numLayers], float* const (&out)[numLayers], int numSamples) noexcept
 {
-    auto& layer = network.lstm;
-    Vec sums[numVectors], gates[numVectors];
+    Layers<numLayers> set;
 
-    for (auto& sum : sums)
-        sum = V::zero();
+    for (int p = 0; p < numLayers; ++p)
+        set.layers[p] = &networks[p]->lstm;
 
-    addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (layer, sums);
-    auto hidden16 = Half::load (layer.hiddenState + 16);
-    float x = 0.0f;
+    Vec sums[numLayers][numVectors], gates[numLayers][numVectors];
+
+    for (auto& layerSums : sums)
+        for (auto& sum : layerSums)
+            sum = V::zero();
+
+    set.template addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (sums);
+    HalfVec hidden16[numLayers];
+    float x[numLayers] {};
+
+    for (int p = 0; p < numLayers; ++p)
+        hidden16[p] = Half::load (set.layers[p]->hiddenState + 16);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        x = in[i];
-        const auto frame = V::broadcast (x);
+        Vec frame[numLayers], h[numLayers];
+
+        for (int p = 0; p < numLayers; ++p)
+        {
+            x[p] = in[p][i];
+            frame[p] = V::broadcast (x[p]);
+            h[p] = firstLaneEverywhere (hidden16[p]);
+        }
 
         // The sums over hidden values 16-39 and 0-15 start from the value still in a register,
         // not read back from its store.
-        addHiddenTerm<0, 2, 3, 5, 7, 8> (layer, sums, 16, _mm512_broadcastss_ps (_mm256_castps256_ps128 (hidden16)));
-        addHiddenTerms<17, 40, 0, 2, 3, 5, 7, 8> (layer, sums);
-        finishGates<0, 2, 3, 5, 7, 8> (layer, sums, gates, frame);
+        set.template addRow<0, 2, 3, 5, 7, 8> (16, h, sums);
+        set.template addHiddenTerms<17, 40, 0, 2, 3, 5, 7, 8> (sums);
+        set.template finishGates<0, 2, 3, 5, 7, 8> (sums, gates, frame);
 
         // The trailing vectors' sums go between the levels of the leading units' update, which wait
         // on each other; the sums over hidden values 0-15 read them before the last level writes
         // the new ones.
-        LeadingUnits leading (layer, gates);
-        constexpr int numSpread = LeadingUnits::numLevels - 1;
+        LeadingUnits<numLayers> leading (set, gates);
+        constexpr int numSpread = LeadingUnits<numLayers>::numLevels - 1;
 
-        forEachIndex<LeadingUnits::numLevels> ([&] (auto level)
-                                               {
-                                                   leading.template run<level>();
-                                                   constexpr int first = std::min (level * numUnits / numSpread, numUnits);
-                                                   constexpr int last = std::min ((level + 1) * numUnits / numSpread, numUnits);
-                                                   forEachIndex<last - first> ([&] (auto j)
-                                                                               { addHiddenTerm<1, 4, 6, 9> (layer, sums, first + j); }); });
+        forEachIndex<LeadingUnits<numLayers>::numLevels> ([&] (auto level) BLOCK_INLINE
+                                                          {
+                                                              leading.template run<level>();
+                                                              constexpr int first = std::min (level * numUnits / numSpread, numUnits);
+                                                              constexpr int last = std::min ((level + 1) * numUnits / numSpread, numUnits);
+                                                              forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
+                                                                                          { set.template addHiddenTermInPlace<1, 4, 6, 9> (first + j, sums); }); });
 
-        finishGates<1, 4, 6, 9> (layer, sums, gates, frame);
+        set.template finishGates<1, 4, 6, 9> (sums, gates, frame);
 
-        for (auto& sum : sums)
-            sum = V::zero();
+        for (auto& layerSums : sums)
+            for (auto& sum : layerSums)
+                sum = V::zero();
 
-        hidden16 = updateTrailingUnits (layer, gates);
-        addHiddenTerm<0, 2, 3, 5, 7, 8> (layer, sums, 0, _mm512_broadcastss_ps (_mm256_castps256_ps128 (leading.firstHidden)));
-        addHiddenTerms<1, 16, 0, 2, 3, 5, 7, 8> (layer, sums); // the next sample's, or unused
-        out[i] = lstmStep::denseOutput (network.dense, layer.hiddenState) + x;
+        updateTrailingUnits (set, gates, hidden16);
+
+        for (int p = 0; p < numLayers; ++p)
+            h[p] = firstLaneEverywhere (leading.firstHidden[p]);
+
+        set.template addRow<0, 2, 3, 5, 7, 8> (0, h, sums);
+        set.template addHiddenTerms<1, 16, 0, 2, 3, 5, 7, 8> (sums); // the next sample's, or unused
+
+        for (int p = 0; p < numLayers; ++p)
+            out[p][i] = lstmStep::denseOutput (networks[p]->dense, set.layers[p]->hiddenState) + x[p];
     }
 
-    std::fill (std::begin (network.inputFrame), std::end (network.inputFrame), x);
+    for (int p = 0; p < numLayers; ++p)
+        std::fill (std::begin (networks[p]->inputFrame), std::end (networks[p]->inputFrame), x[p]);
 }
 } // namespace
+
+#undef BLOCK_INLINE
 
 template <>
 void LstmNetwork<1>::processSixteenWide (const float* in, float* out, int numSamples) noexcept
 {
     if (numSamples > 0)
-        processBlock (*this, in, out, numSamples);
+        processBlock<1> ({ this }, { in }, { out }, numSamples);
+}
+
+template <>
+void LstmNetwork<1>::processSharedSixteenWide (LstmNetwork& first, const float* firstIn, float* firstOut, LstmNetwork& second, const float* secondIn, float* secondOut, int numSamples) noexcept
+{
+    if (numSamples > 0)
+        processBlock<2> ({ &first, &second }, { firstIn, secondIn }, { firstOut, secondOut }, numSamples);
 }

@@ -86,15 +86,6 @@ bool canShareSteps (const LstmNetwork<numInputs>& first, const LstmNetwork<numIn
     return &first != &second && first.lstm.hasSameWeights (second.lstm);
 }
 
-// Input setters of the one- and two-input blocks, for sample x = in[i].
-auto oneInput (NeuralModel& model) noexcept
-{
-    return [&model] (int, float x)
-    {
-        std::fill (std::begin (model.network1.inputFrame), std::end (model.network1.inputFrame), x);
-    };
-}
-
 // Starts a two-input block: a changed value ramps from the last one over the block. The first
 // sample already moves one step; the last reaches the new value up to rounding.
 auto conditionedInputs (NeuralModel& model, float conditioningValue, int numSamples) noexcept
@@ -193,7 +184,7 @@ void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float* 
         return;
     }
 
-    runSharedBlocks (first.network1, firstIn, firstOut, oneInput (first), second.network1, secondIn, secondOut, oneInput (second), numSamples);
+    LstmNetwork<1>::processShared (first.network1, firstIn, firstOut, second.network1, secondIn, secondOut, numSamples);
 }
 
 void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float firstValue, float* firstOut, NeuralModel& second, const float* secondIn, float secondValue, float* secondOut, int numSamples) noexcept

@@ -333,8 +333,10 @@ TYPED_TEST (LstmStep, SameWeightsMeansEveryWeightAndBias)
 }
 
 // The one-input block (overlapping neighbouring steps where the processor runs sixteen wide)
-// against the sample loop on a copy: every output and every byte of the network after blocks of
-// many lengths, in place and not, with weights and inputs that reach the activations' limits.
+// against the sample loop on a copy, and the block of a pair of networks with the same LSTM
+// weights against one block of each after the other: every output and every byte of the networks
+// after blocks of many lengths, in place and not, with weights and inputs that reach the
+// activations' limits. The pair's second network has a dense layer and a state of its own.
 TEST (LstmNetwork, OneInputBlockMatchesTheSampleLoopBitForBit)
 {
     for (const float scale : { 0.4f, 60.0f })
@@ -350,12 +352,34 @@ TEST (LstmNetwork, OneInputBlockMatchesTheSampleLoopBitForBit)
 
         block->dense.bias[0] = noise.next (1.0f);
         auto loop = std::make_unique<LstmNetwork<1>> (*block);
-        std::vector<float> in (600), blockOut (600), loopOut (600);
 
-        for (const int length : { 1, 2, 3, 0, 16, 17, 64, 512, 1, 599, 5 })
+        auto first = std::make_unique<LstmNetwork<1>> (*block);
+        auto second = std::make_unique<LstmNetwork<1>> (*block);
+
+        for (auto& w : second->dense.weights)
+            w = noise.next (1.0f);
+
+        for (int u = 0; u < numUnits; ++u)
         {
+            second->lstm.hiddenState[u] = noise.next (1.0f);
+            second->lstm.cellState[u] = noise.next (2.0f);
+        }
+
+        auto firstAlone = std::make_unique<LstmNetwork<1>> (*first);
+        auto secondAlone = std::make_unique<LstmNetwork<1>> (*second);
+
+        std::vector<float> in (600), blockOut (600), loopOut (600);
+        std::vector<float> in2 (600), firstOut (600), secondOut (600), firstAloneOut (600), secondAloneOut (600);
+
+        for (const int length : { 1, 2, 3, 0, 16, 17, 64, 512, 1, 599, 5, 4, 33, 100, 0, 255 })
+        {
+            SCOPED_TRACE (testing::Message() << "block of " << length);
+
             for (int i = 0; i < length; ++i)
+            {
                 in[(size_t) i] = noise.next (i % 97 == 0 ? 1.0e6f : 1.0f);
+                in2[(size_t) i] = noise.next (i % 89 == 5 ? 1.0e6f : 1.0f);
+            }
 
             const bool inPlace = length % 2 == 1;
             blockOut = in;
@@ -367,8 +391,19 @@ TEST (LstmNetwork, OneInputBlockMatchesTheSampleLoopBitForBit)
                 loopOut[(size_t) i] = loop->step() + in[(size_t) i];
             }
 
-            ASSERT_EQ (std::memcmp (blockOut.data(), loopOut.data(), sizeof (float) * (size_t) length), 0) << "block of " << length;
-            ASSERT_TRUE (sameNetwork (*block, *loop)) << "block of " << length;
+            ASSERT_EQ (std::memcmp (blockOut.data(), loopOut.data(), sizeof (float) * (size_t) length), 0);
+            ASSERT_TRUE (sameNetwork (*block, *loop));
+
+            firstOut = in;
+            secondOut = in2;
+            LstmNetwork<1>::processShared (*first, inPlace ? firstOut.data() : in.data(), firstOut.data(), *second, inPlace ? secondOut.data() : in2.data(), secondOut.data(), length);
+            firstAlone->process (in.data(), firstAloneOut.data(), length);
+            secondAlone->process (in2.data(), secondAloneOut.data(), length);
+
+            ASSERT_EQ (std::memcmp (firstOut.data(), firstAloneOut.data(), sizeof (float) * (size_t) length), 0);
+            ASSERT_EQ (std::memcmp (secondOut.data(), secondAloneOut.data(), sizeof (float) * (size_t) length), 0);
+            ASSERT_TRUE (sameNetwork (*first, *firstAlone));
+            ASSERT_TRUE (sameNetwork (*second, *secondAlone));
         }
     }
 }

@@ -413,7 +413,7 @@ TEST (NeuralModel, PairOfSlotsGivesTheBitsOfOneBlockAfterTheOther)
         oneSlotTwice
     };
 
-    const int blockSizes[] { 64, 1, 0, 200, 3, 128, 128, 17 };
+    const int blockSizes[] { 64, 1, 0, 200, 3, 128, 128, 17, 599, 2, 16, 5 };
 
     for (const auto operation : { Operation::oneInput, Operation::twoInputs })
     {
@@ -432,8 +432,8 @@ TEST (NeuralModel, PairOfSlotsGivesTheBitsOfOneBlockAfterTheOther)
             auto& secondSlot = second != nullptr ? *second : *first;
             auto& secondAloneSlot = secondAlone != nullptr ? *secondAlone : *firstAlone;
 
-            auto left = testSignal (600, 62);
-            auto right = testSignal (600, 63);
+            auto left = testSignal (1200, 62);
+            auto right = testSignal (1200, 63);
             std::vector<float> leftAlone (left.size()), rightAlone (right.size());
             int start = 0;
 
