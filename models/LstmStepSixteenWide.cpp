@@ -31,15 +31,16 @@ template void LstmLayer<3>::forwardSharedSixteenWide (LstmLayer&, const float*, 
 // need only the leading vectors 0, 2, 3, 5, 7 and 8: those accumulators take their last hidden
 // inputs first, and those units are updated while the trailing vectors 1, 4, 6 and 9 sum over all
 // hidden values, their work spread between the levels of the update's chain of dependent
-// operations. Units 16-39 follow, then the next sample's leading sums over the new hidden values
-// 0-15. Every accumulator still sums its hidden values in ascending order from 0, every value
-// sees the operations of forward, and the state, scratch and input frame end as the sample loop
-// leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
+// operations. Units 16-39 follow, and the next sample's leading sums over the new hidden values
+// 0-15 go between the levels of their update in the same way. Every accumulator still sums its
+// hidden values in ascending order from 0, every value sees the operations of forward, and the
+// state, scratch and input frame end as the sample loop leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
 // activation. The cells and hidden values go eight units at a time.
 //
 // Two networks whose layers hold the same weights (a pair) run the same block side by side, each
 // on its own input, state and scratch: every weight is loaded once for both, from the first, and
 // each network's lanes see the operations of its own block.
+
 // Every lambda of the block is inlined into it, so that its vectors stay in registers.
 #define BLOCK_INLINE __attribute__ ((always_inline))
 
@@ -177,78 +178,101 @@ struct Layers
     LstmLayer<1>* layers[numLayers];
 };
 
-// The update of units 0-15 of every layer as levels of one chain: the activation of the leading
-// vectors, the cells, their tanh and the hidden values.
-template <int numLayers>
-struct LeadingUnits
+// The update of a group of units of every layer as levels of one chain of dependent operations:
+// the activation of the group's gate vectors, the cells, their tanh and the hidden values. Units
+// holds the two batches and the steps between them.
+template <typename Units>
+struct UnitLevels : Units
 {
-    using Vectors = typename Layers<numLayers>::Vectors;
+    using Units::Units;
 
-    LeadingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse) noexcept : set (layersToUpdate), gates (gatesToUse) {}
-
-    // Per layer: the sigmoid vectors 0, 2, 3 and 5, the tanh vector 8 and the mixed vector 7.
-    using GateBatch = lstmStep::Activation<V, 4 * numLayers, numLayers, numLayers>;
-    using CellBatch = lstmStep::Activation<Half, 0, 2 * numLayers>;
-
-    static constexpr int numGateLevels = GateBatch::numLevels;
-    static constexpr int numLevels = numGateLevels + 1 + CellBatch::numLevels + 1;
+    static constexpr int numGateLevels = Units::GateBatch::numLevels;
+    static constexpr int numLevels = numGateLevels + 1 + Units::CellBatch::numLevels + 1;
 
     template <int level>
     [[gnu::always_inline]] inline void run() noexcept
     {
-        constexpr int sigmoids[] = { 0, 2, 3, 5 };
-
         if constexpr (level == 0)
-        {
-            for (int p = 0; p < numLayers; ++p)
-            {
-                for (int k = 0; k < 4; ++k)
-                    gateBatch.z[4 * p + k] = gates[p][sigmoids[k]];
-
-                gateBatch.z[4 * numLayers + p] = gates[p][8];
-                gateBatch.z[5 * numLayers + p] = gates[p][7];
-            }
-        }
+            forEachGate ([this] (Vec& gate, Vec& slot)
+                         { slot = gate; });
 
         if constexpr (level < numGateLevels)
         {
-            gateBatch.template run<level>();
+            this->gateBatch.template run<level>();
         }
         else if constexpr (level == numGateLevels)
         {
-            for (int p = 0; p < numLayers; ++p)
-            {
-                for (int k = 0; k < 4; ++k)
-                    gates[p][sigmoids[k]] = gateBatch.z[4 * p + k];
-
-                gates[p][8] = gateBatch.z[4 * numLayers + p];
-                gates[p][7] = gateBatch.z[5 * numLayers + p];
-            }
-
-            set.template storeGates<0, 2, 3, 5> (gates);
-
-            for (int p = 0; p < numLayers; ++p)
-            {
-                auto& layer = *set.layers[p];
-                const auto* g = gates[p];
-                V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, g[7], 8);
-                cellBatch.z[2 * p] = newCell (layer, lower (g[0]), upper (g[2]), upper (g[7]), 0);
-                cellBatch.z[2 * p + 1] = newCell (layer, upper (g[0]), lower (g[3]), lower (g[8]), 8);
-            }
+            forEachGate ([] (Vec& gate, Vec& slot)
+                         { gate = slot; });
+            this->startCells();
         }
         else if constexpr (level < numLevels - 1)
         {
-            cellBatch.template run<level - numGateLevels - 1>();
+            this->cellBatch.template run<level - numGateLevels - 1>();
         }
         else
         {
-            for (int p = 0; p < numLayers; ++p)
+            this->finishHidden();
+        }
+    }
+
+private:
+    // f (gate vector, its place in the batch) for the group's vectors of every layer. The batch
+    // holds the sigmoid vectors layer by layer, then each further vector of every layer in turn.
+    template <typename F>
+    [[gnu::always_inline]] inline void forEachGate (F&& f) noexcept
+    {
+        constexpr int numLayers = Units::layerCount;
+        constexpr int numSigmoids = Units::sigmoidCount;
+
+        for (int p = 0; p < numLayers; ++p)
+        {
+            for (int k = 0; k < (int) std::size (Units::vectors); ++k)
             {
-                auto* hidden = set.layers[p]->hiddenState;
-                firstHidden[p] = Half::mul (cellBatch.z[2 * p], lower (gates[p][5]));
-                Half::store (hidden, firstHidden[p]);
-                Half::store (hidden + 8, Half::mul (cellBatch.z[2 * p + 1], upper (gates[p][5])));
+                const int slot = k < numSigmoids ? numSigmoids * p + k : (k * numLayers) + p;
+                f (this->gates[p][Units::vectors[k]], this->gateBatch.z[slot]);
             }
+        }
+    }
+};
+
+// Units 0-15: per layer the sigmoid vectors 0, 2, 3 and 5, the tanh vector 8 and the mixed
+// vector 7.
+template <int numLayers>
+struct LeadingUnits
+{
+    using Vectors = typename Layers<numLayers>::Vectors;
+    using GateBatch = lstmStep::Activation<V, 4 * numLayers, numLayers, numLayers>;
+    using CellBatch = lstmStep::Activation<Half, 0, 2 * numLayers>;
+
+    LeadingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse) noexcept : set (layersToUpdate), gates (gatesToUse) {}
+
+    static constexpr int vectors[] = { 0, 2, 3, 5, 8, 7 };
+    static constexpr int sigmoidCount = 4; // the first vectors take the sigmoid
+    static constexpr int layerCount = numLayers;
+
+    [[gnu::always_inline]] inline void startCells() noexcept
+    {
+        set.template storeGates<0, 2, 3, 5> (gates);
+
+        for (int p = 0; p < numLayers; ++p)
+        {
+            auto& layer = *set.layers[p];
+            const auto* g = gates[p];
+            V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, g[7], 8);
+            cellBatch.z[2 * p] = newCell (layer, lower (g[0]), upper (g[2]), upper (g[7]), 0);
+            cellBatch.z[2 * p + 1] = newCell (layer, upper (g[0]), lower (g[3]), lower (g[8]), 8);
+        }
+    }
+
+    [[gnu::always_inline]] inline void finishHidden() noexcept
+    {
+        for (int p = 0; p < numLayers; ++p)
+        {
+            auto* hidden = set.layers[p]->hiddenState;
+            firstHidden[p] = Half::mul (cellBatch.z[2 * p], lower (gates[p][5]));
+            Half::store (hidden, firstHidden[p]);
+            Half::store (hidden + 8, Half::mul (cellBatch.z[2 * p + 1], upper (gates[p][5])));
         }
     }
 
@@ -259,56 +283,55 @@ struct LeadingUnits
     HalfVec firstHidden[numLayers]; // hidden values 0-7
 };
 
-// Units 16-39 of every layer in one go; vectors 2, 3, 7 and 8 were activated with units 0-15.
-// Returns hidden values 16-23 in hidden16.
+// Units 16-39: per layer the sigmoid vectors 1, 4 and 6, then the tanh vectors 9; vectors 2, 3, 7
+// and 8 were activated with units 0-15. Leaves hidden values 16-23 in hidden16.
 template <int numLayers>
-[[gnu::always_inline]] inline void updateTrailingUnits (const Layers<numLayers>& set, typename Layers<numLayers>::Vectors& gates, HalfVec* hidden16) noexcept
+struct TrailingUnits
 {
-    // Per layer the sigmoid vectors 1, 4 and 6, then the tanh vectors 9.
-    lstmStep::Batch<V, 4 * numLayers> batch;
+    using Vectors = typename Layers<numLayers>::Vectors;
+    using GateBatch = lstmStep::Activation<V, 3 * numLayers, numLayers>;
+    using CellBatch = lstmStep::Activation<Half, 0, 3 * numLayers>;
 
-    for (int p = 0; p < numLayers; ++p)
+    TrailingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse, HalfVec* hidden16ToSet) noexcept
+        : set (layersToUpdate), gates (gatesToUse), hidden16 (hidden16ToSet) {}
+
+    static constexpr int vectors[] = { 1, 4, 6, 9 };
+    static constexpr int sigmoidCount = 3;
+    static constexpr int layerCount = numLayers;
+
+    [[gnu::always_inline]] inline void startCells() noexcept
     {
-        batch[3 * p] = gates[p][1];
-        batch[3 * p + 1] = gates[p][4];
-        batch[3 * p + 2] = gates[p][6];
-        batch[3 * numLayers + p] = gates[p][9];
+        set.template storeGates<1, 4, 6> (gates);
+
+        for (int p = 0; p < numLayers; ++p)
+        {
+            auto& layer = *set.layers[p];
+            const auto* g = gates[p];
+            cellBatch.z[3 * p] = newCell (layer, lower (g[1]), upper (g[3]), upper (g[8]), 16);
+            cellBatch.z[3 * p + 1] = newCell (layer, upper (g[1]), lower (g[4]), lower (g[9]), 24);
+            cellBatch.z[3 * p + 2] = newCell (layer, lower (g[2]), upper (g[4]), upper (g[9]), 32);
+        }
     }
 
-    lstmStep::activate<V, 3 * numLayers, numLayers> (batch);
-
-    for (int p = 0; p < numLayers; ++p)
+    [[gnu::always_inline]] inline void finishHidden() noexcept
     {
-        gates[p][1] = batch[3 * p];
-        gates[p][4] = batch[3 * p + 1];
-        gates[p][6] = batch[3 * p + 2];
-        gates[p][9] = batch[3 * numLayers + p];
+        for (int p = 0; p < numLayers; ++p)
+        {
+            auto* hidden = set.layers[p]->hiddenState;
+            const auto* g = gates[p];
+            hidden16[p] = Half::mul (cellBatch.z[3 * p], lower (g[6]));
+            Half::store (hidden + 16, hidden16[p]);
+            Half::store (hidden + 24, Half::mul (cellBatch.z[3 * p + 1], upper (g[6])));
+            Half::store (hidden + 32, Half::mul (cellBatch.z[3 * p + 2], lower (g[7])));
+        }
     }
 
-    set.template storeGates<1, 4, 6> (gates);
-    lstmStep::Batch<Half, 3 * numLayers> cells;
-
-    for (int p = 0; p < numLayers; ++p)
-    {
-        auto& layer = *set.layers[p];
-        const auto* g = gates[p];
-        cells[3 * p] = newCell (layer, lower (g[1]), upper (g[3]), upper (g[8]), 16);
-        cells[3 * p + 1] = newCell (layer, upper (g[1]), lower (g[4]), lower (g[9]), 24);
-        cells[3 * p + 2] = newCell (layer, lower (g[2]), upper (g[4]), upper (g[9]), 32);
-    }
-
-    lstmStep::fastTanh<Half, 3 * numLayers> (cells);
-
-    for (int p = 0; p < numLayers; ++p)
-    {
-        auto* hidden = set.layers[p]->hiddenState;
-        const auto* g = gates[p];
-        hidden16[p] = Half::mul (cells[3 * p], lower (g[6]));
-        Half::store (hidden + 16, hidden16[p]);
-        Half::store (hidden + 24, Half::mul (cells[3 * p + 1], upper (g[6])));
-        Half::store (hidden + 32, Half::mul (cells[3 * p + 2], lower (g[7])));
-    }
-}
+    const Layers<numLayers>& set;
+    Vectors& gates;
+    HalfVec* hidden16;
+    GateBatch gateBatch;
+    CellBatch cellBatch;
+};
 
 // The block of numLayers networks, network p from in[p] to out[p]. Each sample's inputs are read
 // before any of its outputs is written.
@@ -353,11 +376,11 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         // The trailing vectors' sums go between the levels of the leading units' update, which wait
         // on each other; the sums over hidden values 0-15 read them before the last level writes
         // the new ones.
-        LeadingUnits<numLayers> leading (set, gates);
-        constexpr int numSpread = LeadingUnits<numLayers>::numLevels - 1;
+        UnitLevels<LeadingUnits<numLayers>> leading (set, gates);
+        constexpr int numSpread = decltype (leading)::numLevels - 1;
 
-        forEachIndex<LeadingUnits<numLayers>::numLevels> ([&] (auto level) BLOCK_INLINE
-                                                          {
+        forEachIndex<decltype (leading)::numLevels> ([&] (auto level) BLOCK_INLINE
+                                                     {
                                                               leading.template run<level>();
                                                               constexpr int first = std::min (level * numUnits / numSpread, numUnits);
                                                               constexpr int last = std::min ((level + 1) * numUnits / numSpread, numUnits);
@@ -370,13 +393,25 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
             for (auto& sum : layerSums)
                 sum = V::zero();
 
-        updateTrailingUnits (set, gates, hidden16);
-
         for (int p = 0; p < numLayers; ++p)
             h[p] = firstLaneEverywhere (leading.firstHidden[p]);
 
-        set.template addRow<0, 2, 3, 5, 7, 8> (0, h, sums);
-        set.template addHiddenTerms<1, 16, 0, 2, 3, 5, 7, 8> (sums); // the next sample's, or unused
+        // The next sample's leading sums over hidden values 0-15 (or unused ones after the last
+        // sample) go between the levels of the trailing units' update.
+        UnitLevels<TrailingUnits<numLayers>> trailing (set, gates, hidden16);
+        constexpr int numTrailingLevels = decltype (trailing)::numLevels;
+
+        forEachIndex<numTrailingLevels> ([&] (auto level) BLOCK_INLINE
+                                         {
+                                             trailing.template run<level>();
+                                             constexpr int first = level * 16 / numTrailingLevels;
+                                             constexpr int last = (level + 1) * 16 / numTrailingLevels;
+                                             forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
+                                                                         {
+                                                                             if constexpr (first + j == 0)
+                                                                                 set.template addRow<0, 2, 3, 5, 7, 8> (0, h, sums);
+                                                                             else
+                                                                                 set.template addHiddenTermInPlace<0, 2, 3, 5, 7, 8> (first + j, sums); }); });
 
         for (int p = 0; p < numLayers; ++p)
             out[p][i] = lstmStep::denseOutput (networks[p]->dense, set.layers[p]->hiddenState) + x[p];
