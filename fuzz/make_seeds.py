@@ -150,13 +150,20 @@ def state_seeds():
     empty_binary[1].append([b"blob", binary(b"")])
     seeds["repeated-empty-binary"] = write_tree(empty_binary)
 
+    # A value whose text has an exponent beyond the int range that the framework reads it with.
+    huge_exponent = copy(moved)
+    for child in huge_exponent[2]:
+        if dict(child[1]).get(b"id") == text(b"HFFreqKnob"):
+            child[1] = [[n, text(b"46e0444466666666") if n == b"value" else v] for n, v in child[1]]
+    seeds["value-exponent-overflow"] = write_tree(huge_exponent)
+
     for name, data in seeds.items():
         write("state", name, data)
 
     # A preset file is a state; the damaged names matter most where the box draws them.
     write("preset", "default-preset", default_blob)
     for name in ["moved-knobs-type-c", "nan-behind-parameter", "preset-name-cut-utf8", "type-name-cut-utf8",
-                 "nan-id", "repeated-empty-binary", "cut-short"]:
+                 "nan-id", "repeated-empty-binary", "value-exponent-overflow", "cut-short"]:
         write("preset", name, seeds[name])
 
 

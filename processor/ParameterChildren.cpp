@@ -1,7 +1,22 @@
 #include "ParameterChildren.h"
 
+#include "StateBlobReader.h"
+
 #include <cmath>
 #include <set>
+
+namespace
+{
+// Whether the framework reads the value as a float that is not NaN, without undefined behaviour on
+// the way (checked first: the reading itself is what overflows).
+bool readsAsNumber (const juce::var& value)
+{
+    if (value.isString() && doubleReadingOverflows (value.toString()))
+        return false;
+
+    return ! std::isnan ((float) value);
+}
+} // namespace
 
 void prepareParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
 {
@@ -15,7 +30,7 @@ void prepareParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueT
 
     // The framework sets a parameter from every child naming it, in order, and stays bound to the
     // last: each of them must be sound, or the host hears NaN on the way. It reads "id" as text and
-    // the value as a float, whatever their types (a text such as "nan" too).
+    // the value as a float, whatever their types (a text such as "nan" or "1e9999999999" too).
     for (auto child : tree)
     {
         const auto id = child[idProperty].toString();
@@ -25,7 +40,7 @@ void prepareParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueT
 
         named.insert (id);
 
-        if (child.hasProperty (valueProperty) && std::isnan ((float) child[valueProperty]))
+        if (child.hasProperty (valueProperty) && ! readsAsNumber (child[valueProperty]))
             child.removeProperty (valueProperty, nullptr);
     }
 

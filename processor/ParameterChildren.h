@@ -8,7 +8,8 @@
 // The framework sets each parameter from every child of the root whose "id" reads as the
 // parameter's identifier, whatever the child's type, in order, and stays bound to the last one;
 // the "value" is read as a float (a child without one gives the default). So:
-// - a "value" that reads as NaN is removed from every child naming a parameter: the parameter
+// - a "value" that reads as NaN, or a text whose reading overflows the framework's arithmetic
+//   (see doubleReadingOverflows), is removed from every child naming a parameter: the parameter
 //   takes its default from it;
 // - when no child names a parameter, a "PARAM" child holding its current value (unless NaN) is
 //   appended, these in identifier order. Left alone, the framework would append one without a

@@ -1,6 +1,7 @@
 #include "StateBlobReader.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -380,4 +381,75 @@ juce::ValueTree readStateBlob (const void* data, size_t numBytes)
     TreeReader reader (data, numBytes);
     auto tree = reader.readTree (0);
     return reader.refused ? juce::ValueTree() : tree;
+}
+
+// Follows juce::CharacterFunctions::readDoubleValue up to its int arithmetic, here in 64 bits.
+bool doubleReadingOverflows (const juce::String& text) noexcept
+{
+    constexpr int maxSignificantDigits = 17 + 1;
+    auto s = text.getCharPointer().findEndOfWhitespace();
+
+    if (*s == '-' || *s == '+')
+        ++s;
+
+    juce::int64 numSigFigs = 0, extraExponent = 0;
+    bool decimalPointFound = false, leadingZeros = false;
+
+    for (;;)
+    {
+        if (s.isDigit())
+        {
+            const auto digit = (int) s.getAndAdvance() - '0';
+
+            if (numSigFigs >= maxSignificantDigits)
+            {
+                if (! decimalPointFound)
+                    ++extraExponent;
+
+                continue;
+            }
+
+            if (! decimalPointFound && numSigFigs == 0 && digit == 0)
+            {
+                leadingZeros = true;
+                continue;
+            }
+
+            ++numSigFigs;
+        }
+        else if (! decimalPointFound && *s == '.')
+        {
+            ++s;
+            decimalPointFound = true;
+        }
+        else
+        {
+            break; // "nan" and "inf" among others: no digits, no exponent
+        }
+    }
+
+    if ((! leadingZeros && numSigFigs == 0) || (*s != 'e' && *s != 'E'))
+        return false;
+
+    ++s;
+    const auto negative = *s == '-';
+
+    if (*s == '-' || *s == '+')
+        ++s;
+
+    juce::int64 exponent = 0;
+
+    while (s.isDigit())
+    {
+        const auto digit = (int) s.getAndAdvance() - '0';
+
+        if (digit != 0 || exponent != 0)
+            exponent = exponent * 10 + digit;
+
+        if (exponent > INT_MAX)
+            return true;
+    }
+
+    const auto total = extraExponent + (negative ? -exponent : exponent);
+    return total > INT_MAX || total < INT_MIN;
 }

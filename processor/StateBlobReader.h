@@ -22,3 +22,8 @@ juce::ValueTree readStateBlob (const void* data, size_t numBytes);
 
 // The text of these UTF-8 bytes, each invalid sequence (a maximal ill-formed part) replaced by U+FFFD.
 juce::String textFromUtf8 (const char* bytes, size_t numBytes);
+
+// True when the framework's reading of the text as a number (juce::String::getDoubleValue, and so
+// a var's float or double) overflows the int it gathers the exponent in, which is undefined: an
+// exponent beyond the int range, as in "1e9999999999". Such a text stands for an infinity or zero.
+bool doubleReadingOverflows (const juce::String& text) noexcept;

@@ -390,6 +390,18 @@ TEST_F (DamagedState, TheChildThatTheFrameworkBindsIsTheOneMadeSound)
           [] (juce::ValueTree& state)
           { state.appendChild (juce::ValueTree ("NOTE", { { "id", "driveKnob" } }), nullptr); },
           0.05f },
+        { "the value is a text whose exponent overflows the framework's reading",
+          [&] (juce::ValueTree& state)
+          { driveChild (state).setProperty ("value", "46e0444466666666", nullptr); },
+          0.05f },
+        { "a later child of another type holds such a text",
+          [] (juce::ValueTree& state)
+          { state.appendChild (juce::ValueTree ("NOTE", { { "id", "driveKnob" }, { "value", "-1e-99999999999" } }), nullptr); },
+          0.05f },
+        { "an earlier PARAM child holds such a text",
+          [] (juce::ValueTree& state)
+          { state.addChild (juce::ValueTree ("PARAM", { { "id", "driveKnob" }, { "value", "0e2147483648" } }), 0, nullptr); },
+          1.5f },
         { "a child's id is an infinite double",
           [] (juce::ValueTree& state)
           { state.appendChild (juce::ValueTree ("PARAM", { { "id", std::numeric_limits<double>::infinity() }, { "value", 1.0 } }), nullptr); },
@@ -437,6 +449,51 @@ TEST_F (DamagedState, ANonNumericParameterIsNeverCarriedIntoANewState)
     EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 0.05f);
     EXPECT_EQ (host.nonFinite, 0);
     expectStableRoundTrip (*processor);
+}
+
+//==============================================================================
+// The framework gathers the exponent of a number text in an int: these are the texts on either
+// side of its range. Every text told sound is also read by the framework here, so that a sanitizer
+// build sees any overflow that was missed.
+TEST (NumberText, ExponentsBeyondTheFrameworksIntAreTold)
+{
+    const struct
+    {
+        const char* text;
+        bool overflows;
+    } cases[] {
+        { "1.5", false },
+        { "1.5e300", false },
+        { "1e2147483647", false },
+        { "1e2147483648", true },
+        { "1e-2147483647", false },
+        { "1e-2147483648", true },
+        { "  +46e0444466666666", true },
+        { "-7E99999999999", true },
+        { "0e99999999999", true }, // a zero is still followed by its exponent
+        { "00000000000000000001e2147483647", false }, // leading zeros are not significant
+        { "1234567890123456789e2147483646", false }, // 19 digits: one beyond the 18 kept
+        { "1234567890123456789e2147483647", true },
+        { "12345678901234567890e-2147483647", false },
+        { "0.0000000000000000000000001e2147483647", false }, // the fraction's digits move no exponent
+        { "e99999999999", false }, // no digits: no exponent is read
+        { ".e99999999999", false },
+        { "-.e99999999999", false },
+        { "nan", false },
+        { "inf", false },
+        { "1x1e99999999999", false },
+        { "1e00000000000000000001", false }, // the exponent's leading zeros are skipped
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const juce::String text (c.text);
+        EXPECT_EQ (doubleReadingOverflows (text), c.overflows);
+
+        if (! c.overflows)
+            juce::ignoreUnused (text.getDoubleValue());
+    }
 }
 
 //==============================================================================
