@@ -4,6 +4,7 @@
 # seeds and dictionary, with a working corpus in build-fuzz/corpus. Any crash, leak, undefined
 # behaviour or failed check fails the run; the input is kept in build-fuzz/artifacts/<target>/.
 #   KORVALUNE_FUZZ_SECONDS  time per target (default 60)
+#   KORVALUNE_FUZZ_TMPDIR   where the targets' temporary HOME folders go (default: /dev/shm if any)
 #   KORVALUNE_FUZZ_FORKS    fuzzing processes per target (default 1; e.g. 6 for a long run), all on
 #                           the one working corpus; their logs go to build-fuzz/logs/<target>/
 # A long run:  KORVALUNE_FUZZ_SECONDS=36000 KORVALUNE_FUZZ_FORKS=6 bash scripts/fuzz.sh state
@@ -24,7 +25,11 @@ forks="${KORVALUNE_FUZZ_FORKS:-1}"
 symbolizer="$(command -v llvm-symbolizer-19 || command -v llvm-symbolizer || ls /usr/bin/llvm-symbolizer-* 2>/dev/null | head -1 || true)"
 export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$symbolizer}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
-export TMPDIR="$dir/tmp"   # the targets' temporary HOME folders
+# The targets' temporary HOME folders, in memory where there is a tmpfs: the preset target writes and
+# syncs two files per input, which on a disk costs it about a quarter of its executions.
+tmp="$dir/tmp"
+[ -d /dev/shm ] && [ -w /dev/shm ] && tmp="/dev/shm/korvalune-fuzz-$(id -u)"
+export TMPDIR="${KORVALUNE_FUZZ_TMPDIR:-$tmp}"
 mkdir -p "$TMPDIR"
 
 for target in "${targets[@]}"; do
