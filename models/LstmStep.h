@@ -10,7 +10,7 @@
 
 // The LSTM step and the two approximations, written once for a vector type V of
 // simd/VectorOps.h; where 40 units are no whole number of vectors (sixteen wide), V also needs
-// loadFirst, storeFirst, slice and halves. Every lane computes its own unit with the same
+// loadFirst, storeFirst and slice. Every lane computes its own unit with the same
 // operations in the same order, so on one processor any width gives the same bits. The estimate's
 // bits depend on the processor's maker (after the Newton step they differ by about 2e-7 relative),
 // so results from different machines agree within that, not bit for bit. Include this only from
@@ -42,18 +42,19 @@ inline LSTM_STEP_INLINE void forEachIndex (F&& f) noexcept
 template <typename V, int K>
 using Batch = typename V::Vec[K];
 
-// The odd polynomial and the limit of z of an approximation.
+// The odd polynomial and the limit of z of an approximation, and the last step's scale and
+// offset: the result is ((y0 * scale) * q) * t + offset.
 struct Terms
 {
-    float bound, c1, c3, c5, c7;
+    float bound, c1, c3, c5, c7, scale, offset;
 };
 
-constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7 };
-constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7 };
+constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7, -0.25f, 0.5f };
+constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7, -0.5f, -0.0f };
 
-// The terms of the approximations as vectors: term t (bound, -bound, c1, c3, c5, c7) of the
-// sigmoid, the tanh, and the sigmoid in lanes 0-7 with the tanh in lanes 8-15. Sixteen wide they
-// are read from memory where used, which leaves the registers to the step.
+// The terms of the approximations as vectors: term t (bound, -bound, c1, c3, c5, c7, scale,
+// offset) of the sigmoid, the tanh, and the sigmoid in lanes 0-7 with the tanh in lanes 8-15.
+// Sixteen wide they are read from memory where used, which leaves the registers to the step.
 enum Term
 {
     boundTerm,
@@ -62,6 +63,8 @@ enum Term
     c3Term,
     c5Term,
     c7Term,
+    scaleTerm,
+    offsetTerm,
     numTerms
 };
 
@@ -79,7 +82,7 @@ constexpr TermTable makeTermTable() noexcept
         for (int lane = 0; lane < 16; ++lane)
         {
             const auto& c = kind == 0 || (kind == 2 && lane < 8) ? sigmoidTerms : tanhTerms;
-            const float values[] = { c.bound, -c.bound, c.c1, c.c3, c.c5, c.c7 };
+            const float values[] = { c.bound, -c.bound, c.c1, c.c3, c.c5, c.c7, c.scale, c.offset };
 
             for (int t = 0; t < numTerms; ++t)
                 table.values[kind][t][lane] = values[t];
@@ -104,21 +107,18 @@ inline LSTM_STEP_INLINE typename V::Vec termVector (Term t) noexcept
         return V::broadcast (termTable.values[kind][t][0]);
 }
 
-// V::halves behind a template of its own: named directly in the generic lambda below, clang looks
-// it up for every width, including those that have no halves (the branch is never taken there).
-template <typename V, typename Vec>
-inline LSTM_STEP_INLINE Vec halvesOf (Vec lower, Vec upper) noexcept
-{
-    return V::halves (lower, upper);
-}
-
 // fastSigmoid of the first numSigmoid vectors of a batch, fastTanh of the next numTanh and,
 // sixteen wide only, the sigmoid in lanes 0-7 and the tanh in lanes 8-15 of the last numHalves, in
 // place in z, one operation across the whole batch at a time. All start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
 // t = c1 z + c3 z^3 + c5 z^5 + c7 z^7 by Horner's rule in w = z * z, the estimate y0 of
 // 1 / sqrt (s) for s = t * t + 1, and q = s * y0 * y0 - 3 of the Newton step
 // y1 = y0 * (3 - s * y0 * y0) / 2 = -0.5 * y0 * q. Then the sigmoid is 0.5 + 0.5 * t * y1, with
-// t / sqrt (1 + t * t) close to tanh (z / 2), and the tanh t * y1, close to tanh z.
+// t / sqrt (1 + t * t) close to tanh (z / 2), and the tanh t * y1, close to tanh z: both are
+// ((y0 * scale) * q) * t + offset, the sigmoid with scale -0.25 and offset 0.5, the tanh with -0.5
+// and -0 (which leaves every value as it is, a zero's sign included). For the sigmoid this gives
+// the bits of 0.5 - (t * 0.5) * ((y0 * 0.5) * q): scaling by a power of two is exact, and where a
+// product would fall below the normal range, 0.5 absorbs either form. A tanh alone skips the
+// offset.
 template <typename V, int numSigmoid, int numTanh, int numHalves = 0>
 struct Activation
 {
@@ -164,20 +164,14 @@ struct Activation
             each ([&] (auto k, auto)
                   { q[k] = V::add (V::mul (V::mul (p[k], y0[k]), y0[k]), V::broadcast (-3.0f)); });
         else
-            each ([&] (auto k, auto)
+            each ([&] (auto k, auto c)
                   {
-                      const auto half = V::broadcast (0.5f);
-                      const auto sigmoid = [&] () LSTM_STEP_INLINE
-                      { return V::sub (half, V::mul (V::mul (z[k], half), V::mul (V::mul (y0[k], half), q[k]))); };
-                      const auto tanh = [&] () LSTM_STEP_INLINE
-                      { return V::mul (V::mul (V::mul (y0[k], V::broadcast (-0.5f)), q[k]), z[k]); };
+                      const auto result = V::mul (V::mul (V::mul (y0[k], c (scaleTerm)), q[k]), z[k]);
 
-                      if constexpr (k < numSigmoid)
-                          z[k] = sigmoid();
-                      else if constexpr (k < numSigmoid + numTanh)
-                          z[k] = tanh();
+                      if constexpr (k >= numSigmoid && k < numSigmoid + numTanh)
+                          z[k] = result;
                       else
-                          z[k] = halvesOf<V> (sigmoid(), tanh()); });
+                          z[k] = V::add (result, c (offsetTerm)); });
     }
 
     Batch<V, size> z, w, p, y0, q; // z: the values, then the results

@@ -88,9 +88,6 @@ struct SixteenWide
     static Vec loadFirst (const float* p, int n) noexcept { return _mm512_maskz_loadu_ps (firstLanes (n), p); }
     static void storeFirst (float* p, Vec v, int n) noexcept { _mm512_mask_storeu_ps (p, firstLanes (n), v); }
 
-    // Lanes 0-7 of lower and lanes 8-15 of upper.
-    static Vec halves (Vec lower, Vec upper) noexcept { return _mm512_mask_blend_ps ((__mmask16) 0xff00, lower, upper); }
-
     // Lanes shift to shift + 15 of the 32 lanes of lower followed by upper.
     template <int shift>
     static Vec slice (Vec lower, Vec upper) noexcept
