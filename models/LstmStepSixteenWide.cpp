@@ -29,13 +29,14 @@ template void LstmLayer<3>::forwardSharedSixteenWide (LstmLayer&, const float*, 
 // work of neighbouring steps overlapped. Each step's gate values are ten vectors, v holding gate
 // values 16 v to 16 v + 15 (forget, input, output and candidate gates, 40 units each). Units 0-15
 // need only the leading vectors 0, 2, 3, 5, 7 and 8: those accumulators take their last hidden
-// inputs first, and those units are updated while the trailing vectors 1, 4, 6 and 9 sum over all
-// hidden values, their work spread between the levels of the update's chain of dependent
-// operations. Units 16-39 follow, and the next sample's leading sums over the new hidden values
-// 0-15 go between the levels of their update in the same way. Every accumulator still sums its
-// hidden values in ascending order from 0, every value sees the operations of forward, and the
-// state, scratch and input frame end as the sample loop leaves them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
-// activation. The cells and hidden values go eight units at a time.
+// inputs first, and those units are updated while the trailing vectors 1, 4, 6 and 9 take theirs,
+// that work spread between the first levels of the update's chain of dependent operations. The
+// update of units 16-39 then runs beside the rest of it, two chains overlapping, and the next
+// sample's sums over the new hidden values 0-15, of all ten vectors, go between its last levels.
+// Every accumulator still sums its hidden values in ascending order from 0, every value sees the
+// operations of forward, and the state, scratch and input frame end as the sample loop leaves
+// them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
+// activation. The cells and hidden values go sixteen units at a time, units 32-39 eight.
 //
 // Two networks whose layers hold the same weights (a pair) run the same block side by side, each
 // on its own input, state and scratch: every weight is loaded once for both, from the first, and
@@ -61,8 +62,7 @@ void keepInPlace (Vec& v) noexcept
                  : "+v"(v));
 }
 
-// The cells go eight units at a time: eight-unit halves of the gate vectors come without a shift
-// across the vector, and the eight-wide estimate needs no halves split and joined.
+// Units 32-39 go as eight-wide halves of the gate vectors.
 using Half = EightWide;
 using HalfVec = Half::Vec;
 
@@ -76,17 +76,25 @@ inline HalfVec upper (Vec v) noexcept
     return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
 }
 
-inline Vec firstLaneEverywhere (HalfVec v) noexcept
+inline Vec firstLaneEverywhere (Vec v) noexcept
 {
-    return _mm512_broadcastss_ps (_mm256_castps256_ps128 (v));
+    return _mm512_broadcastss_ps (_mm512_castps512_ps128 (v));
 }
 
-// c = (tanh (g) * i) + (f * c) of the eight units from unit, from memory and back.
-[[gnu::always_inline]] inline HalfVec newCell (LstmLayer<1>& layer, HalfVec f, HalfVec i, HalfVec g, int unit) noexcept
+// The sixteen gate values from lane 8 of a to lane 7 of b: a gate of units 16 u to 16 u + 15
+// whose values start half way into a vector.
+inline Vec straddling (Vec a, Vec b) noexcept
 {
-    const auto kept = Half::mul (f, Half::load (layer.cellState + unit));
-    const auto cell = Half::add (Half::mul (g, i), kept);
-    Half::store (layer.cellState + unit, cell);
+    return V::slice<8> (a, b);
+}
+
+// c = (tanh (g) * i) + (f * c) of the units from unit, a vector of W of them, from memory and back.
+template <typename W>
+[[gnu::always_inline]] inline typename W::Vec newCell (LstmLayer<1>& layer, typename W::Vec f, typename W::Vec i, typename W::Vec g, int unit) noexcept
+{
+    const auto kept = W::mul (f, W::load (layer.cellState + unit));
+    const auto cell = W::add (W::mul (g, i), kept);
+    W::store (layer.cellState + unit, cell);
     return cell;
 }
 
@@ -243,7 +251,7 @@ struct LeadingUnits
 {
     using Vectors = typename Layers<numLayers>::Vectors;
     using GateBatch = lstmStep::Activation<V, 4 * numLayers, numLayers, numLayers>;
-    using CellBatch = lstmStep::Activation<Half, 0, 2 * numLayers>;
+    using CellBatch = lstmStep::Activation<V, 0, numLayers>;
 
     LeadingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse) noexcept : set (layersToUpdate), gates (gatesToUse) {}
 
@@ -260,8 +268,7 @@ struct LeadingUnits
             auto& layer = *set.layers[p];
             const auto* g = gates[p];
             V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, g[7], 8);
-            cellBatch.z[2 * p] = newCell (layer, lower (g[0]), upper (g[2]), upper (g[7]), 0);
-            cellBatch.z[2 * p + 1] = newCell (layer, upper (g[0]), lower (g[3]), lower (g[8]), 8);
+            cellBatch.z[p] = newCell<V> (layer, g[0], straddling (g[2], g[3]), straddling (g[7], g[8]), 0);
         }
     }
 
@@ -269,10 +276,8 @@ struct LeadingUnits
     {
         for (int p = 0; p < numLayers; ++p)
         {
-            auto* hidden = set.layers[p]->hiddenState;
-            firstHidden[p] = Half::mul (cellBatch.z[2 * p], lower (gates[p][5]));
-            Half::store (hidden, firstHidden[p]);
-            Half::store (hidden + 8, Half::mul (cellBatch.z[2 * p + 1], upper (gates[p][5])));
+            firstHidden[p] = V::mul (cellBatch.z[p], gates[p][5]);
+            V::store (set.layers[p]->hiddenState, firstHidden[p]);
         }
     }
 
@@ -280,19 +285,36 @@ struct LeadingUnits
     Vectors& gates;
     GateBatch gateBatch;
     CellBatch cellBatch;
-    HalfVec firstHidden[numLayers]; // hidden values 0-7
+    Vec firstHidden[numLayers]; // hidden values 0-15
+};
+
+// The cells of units 16-31 and 32-39 of every layer, a vector and a half each, one chain.
+template <int numLayers>
+struct TrailingCells
+{
+    static constexpr int numLevels = lstmStep::Activation<V, 0, numLayers>::numLevels;
+
+    template <int level>
+    [[gnu::always_inline]] inline void run() noexcept
+    {
+        units16to31.template run<level>();
+        units32to39.template run<level>();
+    }
+
+    lstmStep::Activation<V, 0, numLayers> units16to31;
+    lstmStep::Activation<Half, 0, numLayers> units32to39;
 };
 
 // Units 16-39: per layer the sigmoid vectors 1, 4 and 6, then the tanh vectors 9; vectors 2, 3, 7
-// and 8 were activated with units 0-15. Leaves hidden values 16-23 in hidden16.
+// and 8 were activated with units 0-15. Leaves hidden values 16-31 in hidden16.
 template <int numLayers>
 struct TrailingUnits
 {
     using Vectors = typename Layers<numLayers>::Vectors;
     using GateBatch = lstmStep::Activation<V, 3 * numLayers, numLayers>;
-    using CellBatch = lstmStep::Activation<Half, 0, 3 * numLayers>;
+    using CellBatch = TrailingCells<numLayers>;
 
-    TrailingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse, HalfVec* hidden16ToSet) noexcept
+    TrailingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse, Vec* hidden16ToSet) noexcept
         : set (layersToUpdate), gates (gatesToUse), hidden16 (hidden16ToSet) {}
 
     static constexpr int vectors[] = { 1, 4, 6, 9 };
@@ -307,9 +329,8 @@ struct TrailingUnits
         {
             auto& layer = *set.layers[p];
             const auto* g = gates[p];
-            cellBatch.z[3 * p] = newCell (layer, lower (g[1]), upper (g[3]), upper (g[8]), 16);
-            cellBatch.z[3 * p + 1] = newCell (layer, upper (g[1]), lower (g[4]), lower (g[9]), 24);
-            cellBatch.z[3 * p + 2] = newCell (layer, lower (g[2]), upper (g[4]), upper (g[9]), 32);
+            cellBatch.units16to31.z[p] = newCell<V> (layer, g[1], straddling (g[3], g[4]), straddling (g[8], g[9]), 16);
+            cellBatch.units32to39.z[p] = newCell<Half> (layer, lower (g[2]), upper (g[4]), upper (g[9]), 32);
         }
     }
 
@@ -319,22 +340,24 @@ struct TrailingUnits
         {
             auto* hidden = set.layers[p]->hiddenState;
             const auto* g = gates[p];
-            hidden16[p] = Half::mul (cellBatch.z[3 * p], lower (g[6]));
-            Half::store (hidden + 16, hidden16[p]);
-            Half::store (hidden + 24, Half::mul (cellBatch.z[3 * p + 1], upper (g[6])));
-            Half::store (hidden + 32, Half::mul (cellBatch.z[3 * p + 2], lower (g[7])));
+            hidden16[p] = V::mul (cellBatch.units16to31.z[p], g[6]);
+            V::store (hidden + 16, hidden16[p]);
+            Half::store (hidden + 32, Half::mul (cellBatch.units32to39.z[p], lower (g[7])));
         }
     }
 
     const Layers<numLayers>& set;
     Vectors& gates;
-    HalfVec* hidden16;
+    Vec* hidden16;
     GateBatch gateBatch;
     CellBatch cellBatch;
 };
 
 // The block of numLayers networks, network p from in[p] to out[p]. Each sample's inputs are read
 // before any of its outputs is written.
+// The levels of the leading units' update that run before the trailing units' update starts.
+constexpr int trailingStart = 11;
+
 template <int numLayers>
 void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* const (&in)[numLayers], float* const (&out)[numLayers], int numSamples) noexcept
 {
@@ -349,12 +372,12 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         for (auto& sum : layerSums)
             sum = V::zero();
 
-    set.template addHiddenTerms<0, 16, 0, 2, 3, 5, 7, 8> (sums);
-    HalfVec hidden16[numLayers];
+    set.template addHiddenTerms<0, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (sums);
+    Vec hidden16[numLayers];
     float x[numLayers] {};
 
     for (int p = 0; p < numLayers; ++p)
-        hidden16[p] = Half::load (set.layers[p]->hiddenState + 16);
+        hidden16[p] = V::load (set.layers[p]->hiddenState + 16);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -373,45 +396,56 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         set.template addHiddenTerms<17, 40, 0, 2, 3, 5, 7, 8> (sums);
         set.template finishGates<0, 2, 3, 5, 7, 8> (sums, gates, frame);
 
-        // The trailing vectors' sums go between the levels of the leading units' update, which wait
-        // on each other; the sums over hidden values 0-15 read them before the last level writes
-        // the new ones.
-        UnitLevels<LeadingUnits<numLayers>> leading (set, gates);
-        constexpr int numSpread = decltype (leading)::numLevels - 1;
+        for (auto& layerSums : sums)
+            for (int v : { 0, 2, 3, 5, 7, 8 })
+                layerSums[v] = V::zero();
 
-        forEachIndex<decltype (leading)::numLevels> ([&] (auto level) BLOCK_INLINE
-                                                     {
-                                                              leading.template run<level>();
-                                                              constexpr int first = std::min (level * numUnits / numSpread, numUnits);
-                                                              constexpr int last = std::min ((level + 1) * numUnits / numSpread, numUnits);
-                                                              forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
-                                                                                          { set.template addHiddenTermInPlace<1, 4, 6, 9> (first + j, sums); }); });
+        UnitLevels<LeadingUnits<numLayers>> leading (set, gates);
+        UnitLevels<TrailingUnits<numLayers>> trailing (set, gates, hidden16);
+        constexpr int numLevels = decltype (leading)::numLevels;
+        static_assert (decltype (trailing)::numLevels == numLevels);
+
+        // The trailing vectors' sums over hidden values 16-39 go between the first levels of the
+        // leading units' update; the trailing units' update then runs beside the rest of it.
+        forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
+                                     {
+                                         leading.template run<level>();
+                                         constexpr int first = 16 + level * 24 / trailingStart;
+                                         constexpr int last = 16 + (level + 1) * 24 / trailingStart;
+                                         forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
+                                                                     {
+                                                                         if constexpr (first + j == 16)
+                                                                             set.template addRow<1, 4, 6, 9> (16, h, sums);
+                                                                         else
+                                                                             set.template addHiddenTermInPlace<1, 4, 6, 9> (first + j, sums); }); });
 
         set.template finishGates<1, 4, 6, 9> (sums, gates, frame);
 
         for (auto& layerSums : sums)
-            for (auto& sum : layerSums)
-                sum = V::zero();
+            for (int v : { 1, 4, 6, 9 })
+                layerSums[v] = V::zero();
+
+        forEachIndex<numLevels - trailingStart> ([&] (auto level) BLOCK_INLINE
+                                                 {
+                                                     leading.template run<trailingStart + level>();
+                                                     trailing.template run<level>(); });
 
         for (int p = 0; p < numLayers; ++p)
             h[p] = firstLaneEverywhere (leading.firstHidden[p]);
 
-        // The next sample's leading sums over hidden values 0-15 (or unused ones after the last
-        // sample) go between the levels of the trailing units' update.
-        UnitLevels<TrailingUnits<numLayers>> trailing (set, gates, hidden16);
-        constexpr int numTrailingLevels = decltype (trailing)::numLevels;
-
-        forEachIndex<numTrailingLevels> ([&] (auto level) BLOCK_INLINE
-                                         {
-                                             trailing.template run<level>();
-                                             constexpr int first = level * 16 / numTrailingLevels;
-                                             constexpr int last = (level + 1) * 16 / numTrailingLevels;
-                                             forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
-                                                                         {
-                                                                             if constexpr (first + j == 0)
-                                                                                 set.template addRow<0, 2, 3, 5, 7, 8> (0, h, sums);
-                                                                             else
-                                                                                 set.template addHiddenTermInPlace<0, 2, 3, 5, 7, 8> (first + j, sums); }); });
+        // The next sample's sums over hidden values 0-15 (or unused ones after the last sample) go
+        // between the last levels of the trailing units' update.
+        forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
+                                     {
+                                         trailing.template run<numLevels - trailingStart + level>();
+                                         constexpr int first = level * 16 / trailingStart;
+                                         constexpr int last = (level + 1) * 16 / trailingStart;
+                                         forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
+                                                                     {
+                                                                         if constexpr (first + j == 0)
+                                                                             set.template addRow<0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (0, h, sums);
+                                                                         else
+                                                                             set.template addHiddenTermInPlace<0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (first + j, sums); }); });
 
         for (int p = 0; p < numLayers; ++p)
             out[p][i] = lstmStep::denseOutput (networks[p]->dense, set.layers[p]->hiddenState) + x[p];
