@@ -93,7 +93,8 @@ void LstmNetwork<numInputs>::stepShared (LstmNetwork& first, float& firstOutput,
 template <>
 void LstmNetwork<1>::process (const float* in, float* out, int numSamples) noexcept
 {
-    if (simd::widestWidth() == 16)
+    // A single sample takes the step: the block would also start the sums of a next sample.
+    if (simd::widestWidth() == 16 && numSamples > 1)
     {
         processSixteenWide (in, out, numSamples);
         return;
@@ -110,7 +111,7 @@ void LstmNetwork<1>::process (const float* in, float* out, int numSamples) noexc
 template <>
 void LstmNetwork<1>::processShared (LstmNetwork& first, const float* firstIn, float* firstOut, LstmNetwork& second, const float* secondIn, float* secondOut, int numSamples) noexcept
 {
-    if (simd::widestWidth() == 16)
+    if (simd::widestWidth() == 16 && numSamples > 1)
     {
         processSharedSixteenWide (first, firstIn, firstOut, second, secondIn, secondOut, numSamples);
         return;

@@ -96,8 +96,8 @@ struct LstmNetwork
     static void stepShared (LstmNetwork& first, float& firstOutput, LstmNetwork& second, float& secondOutput) noexcept;
 
     /** One input: out[i] = step() + in[i] with in[i] in every lane of inputFrame, for each sample
-        in turn, bit for bit; in and out may be the same buffer. Sixteen wide, neighbouring steps
-        overlap.
+        in turn, bit for bit; in and out may be the same buffer. Sixteen wide, a block of more than
+        one sample overlaps neighbouring steps.
     */
     void process (const float* in, float* out, int numSamples) noexcept;
 
@@ -106,7 +106,8 @@ struct LstmNetwork
     /** One input, two networks whose LSTM layers hold the same weights: bit for bit
         first.process (firstIn, firstOut, numSamples), then second.process (secondIn, secondOut,
         numSamples), with the two stepped together (stepShared). Each sample's two inputs are read
-        before its two outputs are written. Sixteen wide, neighbouring steps overlap.
+        before its two outputs are written. Sixteen wide, a block of more than one sample overlaps
+        neighbouring steps.
     */
     static void processShared (LstmNetwork& first, const float* firstIn, float* firstOut, LstmNetwork& second, const float* secondIn, float* secondOut, int numSamples) noexcept;
 
