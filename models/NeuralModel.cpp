@@ -3,6 +3,7 @@
 #include "ModelLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -78,13 +79,7 @@ void runSharedBlocks (LstmNetwork<numInputs>& first, const float* firstIn, float
     }
 }
 
-// Whether two slots' networks can step together: two slots (one slot's blocks run one after the
-// other) and the same weights.
-template <int numInputs>
-bool canShareSteps (const LstmNetwork<numInputs>& first, const LstmNetwork<numInputs>& second) noexcept
-{
-    return &first != &second && first.lstm.hasSameWeights (second.lstm);
-}
+std::atomic<std::uint64_t> lastLoadNumber { 0 };
 
 // Starts a two-input block: a changed value ramps from the last one over the block. The first
 // sample already moves one step; the last reaches the new value up to rounding.
@@ -117,6 +112,7 @@ void NeuralModel::loadFromJson (const juce::MemoryBlock& modelText)
 
 void NeuralModel::load (const ModelWeights& weights) noexcept
 {
+    loadNumber = lastLoadNumber.fetch_add (1, std::memory_order_relaxed) + 1;
     inputSize = weights.inputSize;
 
     switch (inputSize)
@@ -148,6 +144,24 @@ bool NeuralModel::hasFiniteState() const noexcept
     return inputSize == 1 ? stateIsFinite (network1) : stateIsFinite (network2);
 }
 
+bool NeuralModel::canShareSteps (const NeuralModel& other, int numInputs) noexcept
+{
+    // One slot given twice runs its blocks one after the other.
+    if (&other == this)
+        return false;
+
+    auto& comparison = comparisons[numInputs - 1];
+
+    if (comparison.other != &other || comparison.loadNumber != loadNumber || comparison.otherLoadNumber != other.loadNumber)
+    {
+        const auto same = numInputs == 1 ? network1.lstm.hasSameWeights (other.network1.lstm)
+                                         : network2.lstm.hasSameWeights (other.network2.lstm);
+        comparison = { &other, loadNumber, other.loadNumber, same };
+    }
+
+    return comparison.sameWeights;
+}
+
 void NeuralModel::process (const float* in, float* out, int numSamples) noexcept
 {
     network1.process (in, out, numSamples);
@@ -177,7 +191,7 @@ void NeuralModel::process (const float* in, float value1, float value2, float* o
 //==============================================================================
 void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float* firstOut, NeuralModel& second, const float* secondIn, float* secondOut, int numSamples) noexcept
 {
-    if (! canShareSteps (first.network1, second.network1))
+    if (! first.canShareSteps (second, 1))
     {
         first.process (firstIn, firstOut, numSamples);
         second.process (secondIn, secondOut, numSamples);
@@ -189,7 +203,7 @@ void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float* 
 
 void NeuralModel::processPair (NeuralModel& first, const float* firstIn, float firstValue, float* firstOut, NeuralModel& second, const float* secondIn, float secondValue, float* secondOut, int numSamples) noexcept
 {
-    if (! canShareSteps (first.network2, second.network2))
+    if (! first.canShareSteps (second, 2))
     {
         first.process (firstIn, firstValue, firstOut, numSamples);
         second.process (secondIn, secondValue, secondOut, numSamples);

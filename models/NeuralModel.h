@@ -50,8 +50,10 @@ public:
 
     /** The one-input block of two slots over the same number of samples, each on its own
         samples: first.process (firstIn, firstOut, n), then second.process (secondIn, secondOut,
-        n), bit for bit. When the two networks hold the same weights, their steps run together.
-        Each slot may work in place; the two slots' buffers must not overlap each other.
+        n), bit for bit. When the two networks hold the same weights, their steps run together;
+        the weights are compared once and the answer kept until either slot loads again (the
+        weights are written by load alone). Each slot may work in place; the two slots' buffers
+        must not overlap each other.
     */
     static void processPair (NeuralModel& first, const float* firstIn, float* firstOut, NeuralModel& second, const float* secondIn, float* secondOut, int numSamples) noexcept;
 
@@ -72,5 +74,22 @@ public:
     float inputs3[3] {};
 
 private:
+    // Whether network1 (one input) or network2 (two) can step together with that of other: two
+    // slots holding the same weights.
+    bool canShareSteps (const NeuralModel& other, int numInputs) noexcept;
+
+    // Every load takes a number of its own, so that a remembered comparison with another slot
+    // still holds while neither number has changed.
+    std::uint64_t loadNumber = 0;
+
+    struct Comparison
+    {
+        const NeuralModel* other = nullptr;
+        std::uint64_t loadNumber = 0, otherLoadNumber = 0;
+        bool sameWeights = false;
+    };
+
+    Comparison comparisons[2]; // network1's, network2's
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeuralModel)
 };

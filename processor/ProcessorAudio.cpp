@@ -77,8 +77,6 @@ constexpr SwitchStep switchSteps[switchLength + 1] {
     { false, 1.0f, 0.75f }, // 12
 };
 
-constexpr int shortestPairedBlock = 16; // samples at the network's rate
-
 // Preparation starts the switch's last three steps, so the warm-up absorbs a fade-in from 0.25.
 constexpr int preparationFadeInSteps = 3;
 
@@ -600,11 +598,10 @@ void GuipluginAudioProcessor::runNetworks (juce::dsp::AudioBlock<float>& block, 
     const auto numSamples = static_cast<int> (block.getNumSamples());
     const auto numChannels = std::min (block.getNumChannels(), size_t { 2 });
 
-    // Both channels' networks over the block at once: the same bits as one after the other. A
-    // paired call first compares the two networks' weights, which on the shortest blocks costs
-    // more than stepping the pair together saves.
-    const auto together = numChannels == 2 && models[0] != nullptr && models[1] != nullptr && models[0] != models[1]
-                          && numSamples >= shortestPairedBlock;
+    // Both channels' networks over the block at once: the same bits as one after the other, and
+    // faster at every block size, a single sample included: the channels' slots hold the same
+    // weights in two places, and the pair reads them from one.
+    const auto together = numChannels == 2 && models[0] != nullptr && models[1] != nullptr && models[0] != models[1];
 
     if (together)
     {

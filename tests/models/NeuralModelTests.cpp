@@ -477,3 +477,75 @@ TEST (NeuralModel, PairOfSlotsGivesTheBitsOfOneBlockAfterTheOther)
         }
     }
 }
+
+// A pair remembers whether its two slots hold the same weights until either loads again: after
+// each load below, one block of the pair against the two slots' own blocks, bit for bit. A pair
+// still stepping together after the second slot took other weights would give the second slot the
+// first one's outputs.
+TEST (NeuralModel, PairComparesItsWeightsAgainAfterEitherSlotLoads)
+{
+    for (const auto operation : { Operation::oneInput, Operation::twoInputs })
+    {
+        SCOPED_TRACE (testing::Message() << inputCountOf (operation) << " inputs");
+        const auto n = inputCountOf (operation);
+        const auto text = makeModelText (n, 70);
+        const auto otherText = makeModelText (n, 71);
+
+        auto first = loadedModel (text);
+        auto second = loadedModel (text);
+        auto firstAlone = loadedModel (text);
+        auto secondAlone = loadedModel (text);
+
+        const struct
+        {
+            NeuralModel* slot;
+            NeuralModel* alone;
+            const nlohmann::ordered_json* text;
+        } loads[] = {
+            { nullptr, nullptr, nullptr }, // the same weights
+            { second.get(), secondAlone.get(), &otherText },
+            { first.get(), firstAlone.get(), &otherText }, // the same again
+            { first.get(), firstAlone.get(), &text },
+            { second.get(), secondAlone.get(), &text },
+        };
+
+        auto left = testSignal (64 * (int) std::size (loads), 72);
+        auto right = testSignal (64 * (int) std::size (loads), 73);
+        std::vector<float> leftAlone (left.size()), rightAlone (right.size());
+
+        for (int b = 0; b < (int) std::size (loads); ++b)
+        {
+            SCOPED_TRACE (testing::Message() << "after load " << b);
+
+            if (loads[b].slot != nullptr)
+            {
+                loads[b].slot->loadFromJson (toBlock (*loads[b].text));
+                loads[b].alone->loadFromJson (toBlock (*loads[b].text));
+            }
+
+            auto* l = left.data() + 64 * b;
+            auto* r = right.data() + 64 * b;
+            auto* lAlone = leftAlone.data() + 64 * b;
+            auto* rAlone = rightAlone.data() + 64 * b;
+
+            if (operation == Operation::oneInput)
+            {
+                firstAlone->process (l, lAlone, 64);
+                secondAlone->process (r, rAlone, 64);
+                NeuralModel::processPair (*first, l, l, *second, r, r, 64);
+            }
+            else
+            {
+                firstAlone->process (l, 0.3f, lAlone, 64);
+                secondAlone->process (r, -0.4f, rAlone, 64);
+                NeuralModel::processPair (*first, l, 0.3f, l, *second, r, -0.4f, r, 64);
+            }
+
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_EQ (bitsOf (l[i]), bitsOf (lAlone[i])) << "first slot, sample " << i;
+                ASSERT_EQ (bitsOf (r[i]), bitsOf (rAlone[i])) << "second slot, sample " << i;
+            }
+        }
+    }
+}
