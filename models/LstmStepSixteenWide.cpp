@@ -155,6 +155,23 @@ struct Layers
             (keepInPlace (sums[p][v]), ...);
     }
 
+    // Level `level` of numSpread levels' share of the hidden values first to first + count - 1,
+    // added to the listed accumulators of every layer: value first from h, still in a register,
+    // the others from the state, each held in place.
+    template <int first, int count, int numSpread, int level, int... v>
+    [[gnu::always_inline]] inline void addSpreadTerms (const Vec* h, Vectors& sums) const noexcept
+    {
+        constexpr int from = first + level * count / numSpread;
+        constexpr int to = first + (level + 1) * count / numSpread;
+
+        forEachIndex<to - from> ([&] (auto j) BLOCK_INLINE
+                                 {
+                                     if constexpr (from + j == first)
+                                         addRow<v...> (first, h, sums);
+                                     else
+                                         addHiddenTermInPlace<v...> (from + j, sums); });
+    }
+
     // z = (sum + bias) + input term of the listed vectors; the candidate's sums into gateValues.
     template <int... v>
     [[gnu::always_inline]] inline void finishGates (const Vectors& sums, Vectors& gates, const Vec* x) const noexcept
@@ -353,11 +370,11 @@ struct TrailingUnits
     CellBatch cellBatch;
 };
 
-// The block of numLayers networks, network p from in[p] to out[p]. Each sample's inputs are read
-// before any of its outputs is written.
 // The levels of the leading units' update that run before the trailing units' update starts.
 constexpr int trailingStart = 11;
 
+// The block of numLayers networks, network p from in[p] to out[p]. Each sample's inputs are read
+// before any of its outputs is written.
 template <int numLayers>
 void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* const (&in)[numLayers], float* const (&out)[numLayers], int numSamples) noexcept
 {
@@ -410,14 +427,7 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
                                      {
                                          leading.template run<level>();
-                                         constexpr int first = 16 + level * 24 / trailingStart;
-                                         constexpr int last = 16 + (level + 1) * 24 / trailingStart;
-                                         forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
-                                                                     {
-                                                                         if constexpr (first + j == 16)
-                                                                             set.template addRow<1, 4, 6, 9> (16, h, sums);
-                                                                         else
-                                                                             set.template addHiddenTermInPlace<1, 4, 6, 9> (first + j, sums); }); });
+                                         set.template addSpreadTerms<16, 24, trailingStart, level, 1, 4, 6, 9> (h, sums); });
 
         set.template finishGates<1, 4, 6, 9> (sums, gates, frame);
 
@@ -438,14 +448,7 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
                                      {
                                          trailing.template run<numLevels - trailingStart + level>();
-                                         constexpr int first = level * 16 / trailingStart;
-                                         constexpr int last = (level + 1) * 16 / trailingStart;
-                                         forEachIndex<last - first> ([&] (auto j) BLOCK_INLINE
-                                                                     {
-                                                                         if constexpr (first + j == 0)
-                                                                             set.template addRow<0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (0, h, sums);
-                                                                         else
-                                                                             set.template addHiddenTermInPlace<0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (first + j, sums); }); });
+                                         set.template addSpreadTerms<0, 16, trailingStart, level, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (h, sums); });
 
         for (int p = 0; p < numLayers; ++p)
             out[p][i] = lstmStep::denseOutput (networks[p]->dense, set.layers[p]->hiddenState) + x[p];
