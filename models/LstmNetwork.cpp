@@ -22,6 +22,29 @@ constexpr bool arraysOnCacheLines() noexcept
 }
 
 static_assert (arraysOnCacheLines<1>() && arraysOnCacheLines<2>() && arraysOnCacheLines<3>());
+
+// Every gate value has a place of its own, and gateAt reads its gate back.
+constexpr bool gateIndexIsOneToOne() noexcept
+{
+    bool taken[lstmShape::numGateValues] {};
+
+    for (int gate = 0; gate < lstmShape::numGates; ++gate)
+    {
+        for (int unit = 0; unit < lstmShape::numUnits; ++unit)
+        {
+            const int index = lstmShape::gateIndex (gate, unit);
+
+            if (index < 0 || index >= lstmShape::numGateValues || taken[index] || lstmShape::gateAt (index) != gate)
+                return false;
+
+            taken[index] = true;
+        }
+    }
+
+    return true;
+}
+
+static_assert (gateIndexIsOneToOne());
 } // namespace
 
 int stepWidth() noexcept

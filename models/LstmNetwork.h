@@ -1,12 +1,13 @@
 #pragma once
 
 // The engine's one network shape: an LSTM layer of 40 units with 1, 2 or 3 inputs followed by a
-// dense layer from 40 values to one output. All data is inline and stored unit by unit, so units
-// 4m to 4m + 3 form four-wide group m. The four gates' arrays and each hidden value's recurrent
-// weights hold the gates side by side (gate G's unit u at 40 G + u): 160 values that fill whole
-// vectors of every width. In a network the layer starts on a cache line, and so do all its arrays
-// but inputWeights and inputSums (their lengths add up to whole lines): with rows of 640 bytes, no
-// vector load of the one-input step straddles two lines.
+// dense layer from 40 values to one output. All data is inline. The cell and hidden states are
+// stored unit by unit. The four gates' arrays and each hidden value's recurrent weights hold 160
+// gate values (gateIndex): the units in blocks of 16, 16 and 8, each block's four gates side by
+// side, so that a vector of any width holds one gate of consecutive units, or sixteen wide the two
+// halves of the last block. In a network the layer starts on a cache line, and so do all its
+// arrays but inputWeights and inputSums (their lengths add up to whole lines): with rows of 640
+// bytes, no vector load of the one-input step straddles two lines.
 
 namespace lstmShape
 {
@@ -22,6 +23,35 @@ enum Gate
     candidateGate,
     numGates
 };
+
+constexpr int numGateValues = numGates * numUnits;
+
+// The units' blocks in the gate arrays: units 0-15, 16-31 and 32-39.
+constexpr int blockSize = 16;
+
+constexpr int blockStart (int unit) noexcept
+{
+    return unit - unit % blockSize;
+}
+
+constexpr int unitsInBlock (int unit) noexcept
+{
+    return blockStart (unit) + blockSize <= numUnits ? blockSize : numUnits - blockStart (unit);
+}
+
+/** Where the gate arrays hold unit u of gate G. */
+constexpr int gateIndex (int gate, int unit) noexcept
+{
+    return numGates * blockStart (unit) + gate * unitsInBlock (unit) + unit - blockStart (unit);
+}
+
+/** The gate whose values are at index i of the gate arrays. */
+constexpr int gateAt (int index) noexcept
+{
+    const int start = index / (numGates * blockSize) * blockSize;
+    const int size = unitsInBlock (start);
+    return (index - numGates * start) / size;
+}
 } // namespace lstmShape
 
 //==============================================================================
@@ -56,13 +86,15 @@ struct LstmLayer
     /** Whether every weight and bias a step reads has the same bits in both layers. */
     bool hasSameWeights (const LstmLayer& other) const noexcept;
 
+    static constexpr int numGateValues = lstmShape::numGateValues; // the gate arrays' length, gateIndex order
+
     alignas (32) float hiddenState[numUnits] {};
     alignas (32) float inputWeights[numGates][numInputs][numUnits] {};
     alignas (32) float inputSums[numUnits] {}; // scratch: the input term with two or three inputs
-    alignas (32) float firstInputWeights[numGates][numUnits] {}; // inputWeights[G][0] again, read by the one-input step
-    alignas (32) float recurrentWeights[numUnits][numGates][numUnits] {}; // [j][G][u] multiplies h[j] into unit u of gate G
-    alignas (32) float gateBias[numGates][numUnits] {}; // the sum of the text's two bias tensors
-    alignas (32) float gateValues[numGates][numUnits] {}; // scratch: f, i, o activations and the candidate's recurrent sum
+    alignas (32) float firstInputWeights[numGateValues] {}; // inputWeights[G][0] again, read by the one-input step
+    alignas (32) float recurrentWeights[numUnits][numGateValues] {}; // [j][gateIndex (G, u)] multiplies h[j] into unit u of gate G
+    alignas (32) float gateBias[numGateValues] {}; // the sum of the text's two bias tensors
+    alignas (32) float gateValues[numGateValues] {}; // scratch: f, i, o activations and the candidate's recurrent sum
     alignas (32) float cellState[numUnits] {};
 };
 

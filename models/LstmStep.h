@@ -205,10 +205,8 @@ inline LSTM_STEP_INLINE void fastTanh (Batch<V, K>& z) noexcept
 //==============================================================================
 constexpr int numUnits = lstmShape::numUnits;
 
-// The four gates side by side, as the gate arrays and each hidden value's recurrent weights hold
-// them: gate G's unit u at numUnits * G + u. The three sigmoid gates come first.
-constexpr int numGateValues = lstmShape::numGates * numUnits;
-constexpr int candidateStart = lstmShape::candidateGate * numUnits;
+// The gate arrays and each hidden value's recurrent weights hold the gates in gateIndex order.
+constexpr int numGateValues = lstmShape::numGateValues;
 
 // How a width covers the step's arrays.
 template <typename V>
@@ -218,12 +216,69 @@ struct Cover
     static constexpr int width = V::width;
     static constexpr int numVectors = numGateValues / width;
 
-    // The vectors holding forget, input or output values; the last may also hold candidate ones.
-    static constexpr int numSigmoidVectors = (candidateStart + width - 1) / width;
-    static constexpr int firstCandidateVector = candidateStart / width;
+    // A vector holds values of sigmoid gates (forget, input, output), of the candidate (tanh), or,
+    // sixteen wide, sigmoid values in its lower half and candidate values in its upper half.
+    enum Kind
+    {
+        sigmoidVector,
+        tanhVector,
+        mixedVector
+    };
 
-    // Units are updated a vector at a time; the last group may be partial, and so may the last
-    // vector a gate shares with the next.
+    static constexpr bool isCandidate (int index) noexcept { return lstmShape::gateAt (index) == lstmShape::candidateGate; }
+
+    static constexpr Kind kindOf (int vector) noexcept
+    {
+        const int first = vector * width;
+
+        if (! isCandidate (first + width - 1))
+            return sigmoidVector;
+
+        return isCandidate (first) ? tanhVector : mixedVector;
+    }
+
+    static constexpr bool holdsCandidates (int vector) noexcept { return kindOf (vector) != sigmoidVector; }
+
+    static constexpr int count (Kind kind) noexcept
+    {
+        int n = 0;
+
+        for (int v = 0; v < numVectors; ++v)
+            n += kindOf (v) == kind ? 1 : 0;
+
+        return n;
+    }
+
+    static constexpr int numSigmoidVectors = count (sigmoidVector);
+    static constexpr int numTanhVectors = count (tanhVector);
+    static constexpr int numMixedVectors = count (mixedVector);
+
+    // A vector's place among the others when the sigmoid vectors go first, then the tanh ones,
+    // then the mixed ones.
+    static constexpr int batchPlace (int vector) noexcept
+    {
+        int place = 0;
+
+        for (int v = 0; v < numVectors; ++v)
+            if (kindOf (v) < kindOf (vector) || (kindOf (v) == kindOf (vector) && v < vector))
+                ++place;
+
+        return place;
+    }
+
+    // A mixed vector's halves are what the mixed activation computes.
+    static constexpr bool mixedVectorsSplitInHalves() noexcept
+    {
+        for (int v = 0; v < numVectors; ++v)
+            if (kindOf (v) == mixedVector && (width != 16 || isCandidate (v * width + 7) || ! isCandidate (v * width + 8)))
+                return false;
+
+        return true;
+    }
+
+    static_assert (mixedVectorsSplitInHalves());
+
+    // Units are updated a vector at a time; the last group may be partial.
     static constexpr bool hasPartialVectors = numUnits % width != 0;
     static constexpr int numGroups = (numUnits + width - 1) / width;
     static constexpr int groupSize (int group) noexcept { return std::min (width, numUnits - group * width); }
@@ -295,7 +350,8 @@ inline LSTM_STEP_INLINE typename V::Vec valuesAt (const typename V::Vec* vectors
 //==============================================================================
 // Steps with two or three inputs: every gate's input term k[u] = sum over the inputs in order of
 // inputWeights[G][input][u] * x(input), started from 0, into the layer's gateValues (free until
-// the recurrent sums are done) and, for the candidate, into inputSums.
+// the recurrent sums are done) and, for the candidate, into inputSums. A group of units is a run
+// of each gate's values in the gate arrays.
 template <typename V, int numInputs, int numLayers>
 inline LSTM_STEP_INLINE void storeInputTerms (const LayerSet<numInputs, numLayers>& set, int p) noexcept
 {
@@ -314,7 +370,7 @@ inline LSTM_STEP_INLINE void storeInputTerms (const LayerSet<numInputs, numLayer
             for (int k = 0; k < numInputs; ++k)
                 sum = V::add (sum, V::mul (loadLanes<V> (weights.inputWeights[gate][k] + offset, size), V::broadcast (set.frames[p][k])));
 
-            storeLanes<V> (layer.gateValues[gate] + offset, sum, size);
+            storeLanes<V> (layer.gateValues + lstmShape::gateIndex (gate, offset), sum, size);
 
             if (gate == lstmShape::candidateGate)
                 storeLanes<V> (layer.inputSums + offset, sum, size);
@@ -329,13 +385,13 @@ inline LSTM_STEP_INLINE typename V::Vec inputTerm (const LayerSet<numInputs, num
     const int offset = v * V::width;
 
     if constexpr (numInputs == 1)
-        return V::mul (V::load (&set.weights().firstInputWeights[0][0] + offset), V::broadcast (set.frames[p][0]));
+        return V::mul (V::load (set.weights().firstInputWeights + offset), V::broadcast (set.frames[p][0]));
     else
-        return V::load (&set.layers[p]->gateValues[0][0] + offset);
+        return V::load (set.layers[p]->gateValues + offset);
 }
 
 // One pass over the vectors first to first + count - 1 of the gates of every layer:
-// a = sum over j ascending of recurrentWeights[j][G][u] * h[j], started from 0, each hidden value
+// a = sum over j ascending of recurrentWeights[j][gateIndex (G, u)] * h[j], started from 0, each hidden value
 // broadcast once for all the pass's vectors and each weight loaded once for all layers; then
 // z = (a + bias) + k, and the candidate's recurrent sums into gateValues.
 template <typename V, int first, int count, int numInputs, int numLayers, int numVectors>
@@ -351,7 +407,7 @@ inline LSTM_STEP_INLINE void gatePass (const LayerSet<numInputs, numLayers>& set
 
     for (int j = 0; j < numUnits; ++j)
     {
-        const float* row = &weights.recurrentWeights[j][0][0] + first * V::width;
+        const float* row = weights.recurrentWeights[j] + first * V::width;
         typename V::Vec hj[numLayers];
 
         for (int p = 0; p < numLayers; ++p)
@@ -369,19 +425,15 @@ inline LSTM_STEP_INLINE void gatePass (const LayerSet<numInputs, numLayers>& set
         }
     }
 
-    const float* bias = &weights.gateBias[0][0];
-
     for (int p = 0; p < numLayers; ++p)
     {
-        float* gateValues = &set.layers[p]->gateValues[0][0];
-
         for (int v = 0; v < count; ++v)
         {
             const int offset = (first + v) * V::width;
-            z[p][first + v] = V::add (V::add (acc[p][v], V::load (bias + offset)), inputTerm<V> (set, p, first + v));
+            z[p][first + v] = V::add (V::add (acc[p][v], V::load (weights.gateBias + offset)), inputTerm<V> (set, p, first + v));
 
-            if (first + v >= C::firstCandidateVector)
-                V::store (gateValues + offset, acc[p][v]);
+            if (C::holdsCandidates (first + v))
+                V::store (set.layers[p]->gateValues + offset, acc[p][v]);
         }
     }
 }
@@ -389,40 +441,39 @@ inline LSTM_STEP_INLINE void gatePass (const LayerSet<numInputs, numLayers>& set
 // Cell and hidden values of every layer from the gate inputs z: f, i and o = fastSigmoid of their
 // z (into gateValues), c = (fastTanh (z) * i) + (f * c) and h = fastTanh (c) * o. The hidden value
 // of a unit needs only its own cell, so computing them unit group by unit group equals computing
-// all hidden values after all cells. All gates of all groups are one batch, and all cells another:
-// the groups' chains of dependent operations then overlap.
+// all hidden values after all cells. All gate vectors of all layers are one batch, and all cells
+// another: the chains of dependent operations then overlap.
 template <typename V, int numInputs, int numLayers, int numVectors>
 inline LSTM_STEP_INLINE void updateUnits (const LayerSet<numInputs, numLayers>& set, const typename V::Vec (&z)[numLayers][numVectors]) noexcept
 {
     using namespace lstmShape;
     using C = Cover<V>;
 
-    // The sigmoid vectors of every layer, then the candidates of every group and layer.
-    constexpr int numSigmoid = numLayers * C::numSigmoidVectors;
-    constexpr int numTanh = numLayers * C::numGroups;
-    Batch<V, numSigmoid + numTanh> gates;
+    // Vector v of layer p goes to place numLayers * batchPlace (v) + p of the batch, and back.
+    Batch<V, numLayers * numVectors> gates;
 
-    for (int p = 0; p < numLayers; ++p)
-        for (int v = 0; v < C::numSigmoidVectors; ++v)
-            gates[p * C::numSigmoidVectors + v] = z[p][v];
+    forEachIndex<numVectors> ([&] (auto v) LSTM_STEP_INLINE
+                              {
+                                  for (int p = 0; p < numLayers; ++p)
+                                      gates[numLayers * C::batchPlace (v) + p] = z[p][v]; });
 
-    forEachIndex<C::numGroups> ([&] (auto g) LSTM_STEP_INLINE
-                                {
-                                    for (int p = 0; p < numLayers; ++p)
-                                        gates[numSigmoid + g * numLayers + p] = valuesAt<V, candidateStart + g * V::width, numVectors> (z[p]); });
+    activate<V, numLayers * C::numSigmoidVectors, numLayers * C::numTanhVectors, numLayers * C::numMixedVectors> (gates);
 
-    activate<V, numSigmoid, numTanh> (gates);
+    typename V::Vec values[numLayers][numVectors];
 
-    for (int p = 0; p < numLayers; ++p)
-    {
-        for (int v = 0; v < C::numSigmoidVectors; ++v)
-        {
-            const int offset = v * V::width;
-            storeLanes<V> (&set.layers[p]->gateValues[0][0] + offset, gates[p * C::numSigmoidVectors + v], std::min (V::width, candidateStart - offset));
-        }
-    }
+    forEachIndex<numVectors> ([&] (auto v) LSTM_STEP_INLINE
+                              {
+                                  constexpr auto kind = C::kindOf (v);
 
-    Batch<V, numTanh> cells;
+                                  for (int p = 0; p < numLayers; ++p)
+                                  {
+                                      values[p][v] = gates[numLayers * C::batchPlace (v) + p];
+
+                                      if constexpr (kind != C::tanhVector)
+                                          storeLanes<V> (set.layers[p]->gateValues + v * V::width, values[p][v], kind == C::mixedVector ? V::width / 2 : V::width);
+                                  } });
+
+    Batch<V, numLayers * C::numGroups> cells;
 
     forEachIndex<C::numGroups> ([&] (auto g) LSTM_STEP_INLINE
                                 {
@@ -431,15 +482,14 @@ inline LSTM_STEP_INLINE void updateUnits (const LayerSet<numInputs, numLayers>& 
 
                                     for (int p = 0; p < numLayers; ++p)
                                     {
-                                        const auto* sigmoids = gates + p * C::numSigmoidVectors;
                                         auto* cellState = set.layers[p]->cellState + unit;
-                                        const auto kept = V::mul (valuesAt<V, forgetGate * numUnits + unit, C::numSigmoidVectors> (sigmoids), loadLanes<V> (cellState, size));
+                                        const auto kept = V::mul (valuesAt<V, gateIndex (forgetGate, unit), numVectors> (values[p]), loadLanes<V> (cellState, size));
                                         auto& cell = cells[g * numLayers + p];
-                                        cell = V::add (V::mul (gates[numSigmoid + g * numLayers + p], valuesAt<V, inputGate * numUnits + unit, C::numSigmoidVectors> (sigmoids)), kept);
+                                        cell = V::add (V::mul (valuesAt<V, gateIndex (candidateGate, unit), numVectors> (values[p]), valuesAt<V, gateIndex (inputGate, unit), numVectors> (values[p])), kept);
                                         storeLanes<V> (cellState, cell, size);
                                     } });
 
-    fastTanh<V, numTanh> (cells);
+    fastTanh<V, numLayers * C::numGroups> (cells);
 
     forEachIndex<C::numGroups> ([&] (auto g) LSTM_STEP_INLINE
                                 {
@@ -447,10 +497,7 @@ inline LSTM_STEP_INLINE void updateUnits (const LayerSet<numInputs, numLayers>& 
                                     constexpr int size = C::groupSize (g);
 
                                     for (int p = 0; p < numLayers; ++p)
-                                    {
-                                        const auto* sigmoids = gates + p * C::numSigmoidVectors;
-                                        storeLanes<V> (set.layers[p]->hiddenState + unit, V::mul (cells[g * numLayers + p], valuesAt<V, outputGate * numUnits + unit, C::numSigmoidVectors> (sigmoids)), size);
-                                    } });
+                                        storeLanes<V> (set.layers[p]->hiddenState + unit, V::mul (cells[g * numLayers + p], valuesAt<V, gateIndex (outputGate, unit), numVectors> (values[p])), size); });
 }
 
 //==============================================================================

@@ -26,21 +26,35 @@ template void LstmLayer<3>::forwardSharedSixteenWide (LstmLayer&, const float*, 
 
 //==============================================================================
 // The one-input block, a step at a time as step() and the sample loop would take it, with the
-// work of neighbouring steps overlapped. Each step's gate values are ten vectors, v holding gate
-// values 16 v to 16 v + 15 (forget, input, output and candidate gates, 40 units each). Units 0-15
-// need only the leading vectors 0, 2, 3, 5, 7 and 8: those accumulators take their last hidden
-// inputs first, and those units are updated while the trailing vectors 1, 4, 6 and 9 take theirs,
+// work of neighbouring steps overlapped. Each step's gate values are ten vectors in gateIndex
+// order: the forget, input, output and candidate gates of units 0-15 (vectors 0-3), then of units
+// 16-31 (4-7), then the forget and input gates of units 32-39 (8) and their output gates and
+// candidates (9). Units 0-15 need only the leading vectors 0-3: those accumulators take their last
+// hidden inputs first, and those units are updated while the trailing vectors 4-9 take theirs,
 // that work spread between the first levels of the update's chain of dependent operations. The
 // update of units 16-39 then runs beside the rest of it, two chains overlapping, and the next
 // sample's sums over the new hidden values 0-15, of all ten vectors, go between its last levels.
 // Every accumulator still sums its hidden values in ascending order from 0, every value sees the
 // operations of forward, and the state, scratch and input frame end as the sample loop leaves
-// them. Vector 7 holds output gates (sigmoid) and candidates (tanh): it takes both in one
+// them. Vector 9 holds output gates (sigmoid) and candidates (tanh): it takes both in one
 // activation. The cells and hidden values go sixteen units at a time, units 32-39 eight.
 //
 // Two networks whose layers hold the same weights (a pair) run the same block side by side, each
 // on its own input, state and scratch: every weight is loaded once for both, from the first, and
 // each network's lanes see the operations of its own block.
+
+// The vectors' places in gateIndex order, and the lanes of units 32-39 in vectors 8 and 9.
+constexpr int vectorOf (lstmShape::Gate gate, int unit) noexcept
+{
+    return lstmShape::gateIndex (gate, unit) / SixteenWide::width;
+}
+
+static_assert (vectorOf (lstmShape::forgetGate, 0) == 0 && vectorOf (lstmShape::inputGate, 0) == 1
+               && vectorOf (lstmShape::outputGate, 0) == 2 && vectorOf (lstmShape::candidateGate, 0) == 3
+               && vectorOf (lstmShape::forgetGate, 16) == 4 && vectorOf (lstmShape::inputGate, 16) == 5
+               && vectorOf (lstmShape::outputGate, 16) == 6 && vectorOf (lstmShape::candidateGate, 16) == 7
+               && lstmShape::gateIndex (lstmShape::forgetGate, 32) == 8 * 16 && lstmShape::gateIndex (lstmShape::inputGate, 32) == 8 * 16 + 8
+               && lstmShape::gateIndex (lstmShape::outputGate, 32) == 9 * 16 && lstmShape::gateIndex (lstmShape::candidateGate, 32) == 9 * 16 + 8);
 
 // Every lambda of the block is inlined into it, so that its vectors stay in registers.
 #define BLOCK_INLINE __attribute__ ((always_inline))
@@ -52,7 +66,6 @@ using Vec = V::Vec;
 using lstmStep::forEachIndex;
 
 constexpr int numVectors = lstmStep::Cover<V>::numVectors;
-constexpr int numUnits = lstmShape::numUnits;
 
 // Keeps an accumulator's update in this place of the order: the compiler would otherwise gather
 // each accumulator's updates into one long chain.
@@ -81,13 +94,6 @@ inline Vec firstLaneEverywhere (Vec v) noexcept
     return _mm512_broadcastss_ps (_mm512_castps512_ps128 (v));
 }
 
-// The sixteen gate values from lane 8 of a to lane 7 of b: a gate of units 16 u to 16 u + 15
-// whose values start half way into a vector.
-inline Vec straddling (Vec a, Vec b) noexcept
-{
-    return V::slice<8> (a, b);
-}
-
 // c = (tanh (g) * i) + (f * c) of the units from unit, a vector of W of them, from memory and back.
 template <typename W>
 [[gnu::always_inline]] inline typename W::Vec newCell (LstmLayer<1>& layer, typename W::Vec f, typename W::Vec i, typename W::Vec g, int unit) noexcept
@@ -111,7 +117,7 @@ struct Layers
     template <int... v>
     [[gnu::always_inline]] inline void addRow (int j, const Vec* h, Vectors& sums) const noexcept
     {
-        const float* row = &weights().recurrentWeights[j][0][0];
+        const float* row = weights().recurrentWeights[j];
 
         forEachIndex<sizeof...(v)> ([&] (auto k) BLOCK_INLINE
                                     {
@@ -176,19 +182,19 @@ struct Layers
     template <int... v>
     [[gnu::always_inline]] inline void finishGates (const Vectors& sums, Vectors& gates, const Vec* x) const noexcept
     {
-        const float* bias = &weights().gateBias[0][0];
-        const float* inputWeights = &weights().firstInputWeights[0][0];
+        const float* bias = weights().gateBias;
+        const float* inputWeights = weights().firstInputWeights;
 
         for (int p = 0; p < numLayers; ++p)
         {
-            float* gateValues = &layers[p]->gateValues[0][0];
+            float* gateValues = layers[p]->gateValues;
             ((gates[p][v] = V::add (V::add (sums[p][v], V::load (bias + v * V::width)), V::mul (V::load (inputWeights + v * V::width), x[p]))), ...);
 
             forEachIndex<sizeof...(v)> ([&] (auto k)
                                         {
                                             constexpr int index[] = { v... };
 
-                                            if constexpr (index[k] >= lstmStep::Cover<V>::firstCandidateVector)
+                                            if constexpr (lstmStep::Cover<V>::holdsCandidates (index[k]))
                                                 V::store (gateValues + index[k] * V::width, sums[p][index[k]]); });
         }
     }
@@ -197,7 +203,7 @@ struct Layers
     [[gnu::always_inline]] inline void storeGates (const Vectors& gates) const noexcept
     {
         for (int p = 0; p < numLayers; ++p)
-            (V::store (&layers[p]->gateValues[0][0] + v * V::width, gates[p][v]), ...);
+            (V::store (layers[p]->gateValues + v * V::width, gates[p][v]), ...);
     }
 
     LstmLayer<1>* layers[numLayers];
@@ -218,7 +224,7 @@ struct UnitLevels : Units
     [[gnu::always_inline]] inline void run() noexcept
     {
         if constexpr (level == 0)
-            forEachGate ([this] (Vec& gate, Vec& slot)
+            forEachGate ([] (Vec& gate, Vec& slot)
                          { slot = gate; });
 
         if constexpr (level < numGateLevels)
@@ -261,31 +267,28 @@ private:
     }
 };
 
-// Units 0-15: per layer the sigmoid vectors 0, 2, 3 and 5, the tanh vector 8 and the mixed
-// vector 7.
+// Units 0-15: per layer the sigmoid vectors 0, 1 and 2 and the tanh vector 3.
 template <int numLayers>
 struct LeadingUnits
 {
     using Vectors = typename Layers<numLayers>::Vectors;
-    using GateBatch = lstmStep::Activation<V, 4 * numLayers, numLayers, numLayers>;
+    using GateBatch = lstmStep::Activation<V, 3 * numLayers, numLayers>;
     using CellBatch = lstmStep::Activation<V, 0, numLayers>;
 
     LeadingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse) noexcept : set (layersToUpdate), gates (gatesToUse) {}
 
-    static constexpr int vectors[] = { 0, 2, 3, 5, 8, 7 };
-    static constexpr int sigmoidCount = 4; // the first vectors take the sigmoid
+    static constexpr int vectors[] = { 0, 1, 2, 3 };
+    static constexpr int sigmoidCount = 3; // the first vectors take the sigmoid
     static constexpr int layerCount = numLayers;
 
     [[gnu::always_inline]] inline void startCells() noexcept
     {
-        set.template storeGates<0, 2, 3, 5> (gates);
+        set.template storeGates<0, 1, 2> (gates);
 
         for (int p = 0; p < numLayers; ++p)
         {
-            auto& layer = *set.layers[p];
             const auto* g = gates[p];
-            V::storeFirst (&layer.gateValues[0][0] + 7 * V::width, g[7], 8);
-            cellBatch.z[p] = newCell<V> (layer, g[0], straddling (g[2], g[3]), straddling (g[7], g[8]), 0);
+            cellBatch.z[p] = newCell<V> (*set.layers[p], g[0], g[1], g[3], 0);
         }
     }
 
@@ -293,7 +296,7 @@ struct LeadingUnits
     {
         for (int p = 0; p < numLayers; ++p)
         {
-            firstHidden[p] = V::mul (cellBatch.z[p], gates[p][5]);
+            firstHidden[p] = V::mul (cellBatch.z[p], gates[p][2]);
             V::store (set.layers[p]->hiddenState, firstHidden[p]);
         }
     }
@@ -322,32 +325,33 @@ struct TrailingCells
     lstmStep::Activation<Half, 0, numLayers> units32to39;
 };
 
-// Units 16-39: per layer the sigmoid vectors 1, 4 and 6, then the tanh vectors 9; vectors 2, 3, 7
-// and 8 were activated with units 0-15. Leaves hidden values 16-31 in hidden16.
+// Units 16-39: per layer the sigmoid vectors 4, 5, 6 and 8, the tanh vector 7 and the mixed
+// vector 9. Leaves hidden values 16-31 in hidden16.
 template <int numLayers>
 struct TrailingUnits
 {
     using Vectors = typename Layers<numLayers>::Vectors;
-    using GateBatch = lstmStep::Activation<V, 3 * numLayers, numLayers>;
+    using GateBatch = lstmStep::Activation<V, 4 * numLayers, numLayers, numLayers>;
     using CellBatch = TrailingCells<numLayers>;
 
     TrailingUnits (const Layers<numLayers>& layersToUpdate, Vectors& gatesToUse, Vec* hidden16ToSet) noexcept
         : set (layersToUpdate), gates (gatesToUse), hidden16 (hidden16ToSet) {}
 
-    static constexpr int vectors[] = { 1, 4, 6, 9 };
-    static constexpr int sigmoidCount = 3;
+    static constexpr int vectors[] = { 4, 5, 6, 8, 7, 9 };
+    static constexpr int sigmoidCount = 4;
     static constexpr int layerCount = numLayers;
 
     [[gnu::always_inline]] inline void startCells() noexcept
     {
-        set.template storeGates<1, 4, 6> (gates);
+        set.template storeGates<4, 5, 6, 8> (gates);
 
         for (int p = 0; p < numLayers; ++p)
         {
             auto& layer = *set.layers[p];
             const auto* g = gates[p];
-            cellBatch.units16to31.z[p] = newCell<V> (layer, g[1], straddling (g[3], g[4]), straddling (g[8], g[9]), 16);
-            cellBatch.units32to39.z[p] = newCell<Half> (layer, lower (g[2]), upper (g[4]), upper (g[9]), 32);
+            V::storeFirst (layer.gateValues + 9 * V::width, g[9], 8);
+            cellBatch.units16to31.z[p] = newCell<V> (layer, g[4], g[5], g[7], 16);
+            cellBatch.units32to39.z[p] = newCell<Half> (layer, lower (g[8]), upper (g[8]), upper (g[9]), 32);
         }
     }
 
@@ -359,7 +363,7 @@ struct TrailingUnits
             const auto* g = gates[p];
             hidden16[p] = V::mul (cellBatch.units16to31.z[p], g[6]);
             V::store (hidden + 16, hidden16[p]);
-            Half::store (hidden + 32, Half::mul (cellBatch.units32to39.z[p], lower (g[7])));
+            Half::store (hidden + 32, Half::mul (cellBatch.units32to39.z[p], lower (g[9])));
         }
     }
 
@@ -409,12 +413,12 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
 
         // The sums over hidden values 16-39 and 0-15 start from the value still in a register,
         // not read back from its store.
-        set.template addRow<0, 2, 3, 5, 7, 8> (16, h, sums);
-        set.template addHiddenTerms<17, 40, 0, 2, 3, 5, 7, 8> (sums);
-        set.template finishGates<0, 2, 3, 5, 7, 8> (sums, gates, frame);
+        set.template addRow<0, 1, 2, 3> (16, h, sums);
+        set.template addHiddenTerms<17, 40, 0, 1, 2, 3> (sums);
+        set.template finishGates<0, 1, 2, 3> (sums, gates, frame);
 
         for (auto& layerSums : sums)
-            for (int v : { 0, 2, 3, 5, 7, 8 })
+            for (int v : { 0, 1, 2, 3 })
                 layerSums[v] = V::zero();
 
         UnitLevels<LeadingUnits<numLayers>> leading (set, gates);
@@ -427,12 +431,12 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
                                      {
                                          leading.template run<level>();
-                                         set.template addSpreadTerms<16, 24, trailingStart, level, 1, 4, 6, 9> (h, sums); });
+                                         set.template addSpreadTerms<16, 24, trailingStart, level, 4, 5, 6, 7, 8, 9> (h, sums); });
 
-        set.template finishGates<1, 4, 6, 9> (sums, gates, frame);
+        set.template finishGates<4, 5, 6, 7, 8, 9> (sums, gates, frame);
 
         for (auto& layerSums : sums)
-            for (int v : { 1, 4, 6, 9 })
+            for (int v : { 4, 5, 6, 7, 8, 9 })
                 layerSums[v] = V::zero();
 
         forEachIndex<numLevels - trailingStart> ([&] (auto level) BLOCK_INLINE

@@ -126,15 +126,16 @@ void loadLstmWeights (const ModelWeights& weights, LstmLayer<numInputs>& layer) 
         for (int unit = 0; unit < numUnits; ++unit)
         {
             const auto row = textRow (gate, unit);
+            const auto index = lstmShape::gateIndex (gate, unit);
 
             for (int k = 0; k < numInputs; ++k)
                 layer.inputWeights[gate][k][unit] = weights.inputWeights[row][k];
 
-            layer.firstInputWeights[gate][unit] = weights.inputWeights[row][0];
-            layer.gateBias[gate][unit] = weights.gateBias[row];
+            layer.firstInputWeights[index] = weights.inputWeights[row][0];
+            layer.gateBias[index] = weights.gateBias[row];
 
             for (int j = 0; j < numUnits; ++j)
-                layer.recurrentWeights[j][gate][unit] = weights.recurrentWeights[row][j];
+                layer.recurrentWeights[j][index] = weights.recurrentWeights[row][j];
         }
     }
 }

@@ -28,11 +28,12 @@ std::unique_ptr<LstmLayer<numInputs>> randomLayer (std::uint32_t seed, float sca
     };
 
     fill (&layer->inputWeights[0][0][0], sizeof (layer->inputWeights) / sizeof (float));
-    fill (&layer->recurrentWeights[0][0][0], sizeof (layer->recurrentWeights) / sizeof (float));
-    fill (&layer->gateBias[0][0], sizeof (layer->gateBias) / sizeof (float));
+    fill (&layer->recurrentWeights[0][0], sizeof (layer->recurrentWeights) / sizeof (float));
+    fill (layer->gateBias, sizeof (layer->gateBias) / sizeof (float));
 
     for (int gate = 0; gate < lstmShape::numGates; ++gate)
-        std::copy_n (layer->inputWeights[gate][0], numUnits, layer->firstInputWeights[gate]);
+        for (int u = 0; u < numUnits; ++u)
+            layer->firstInputWeights[lstmShape::gateIndex (gate, u)] = layer->inputWeights[gate][0][u];
 
     return layer;
 }
@@ -80,10 +81,10 @@ TYPED_TEST (LstmStep, ZeroWeightsGiveHalfGatesAndZeroState)
 
         for (int u = 0; u < numUnits; ++u)
         {
-            ASSERT_EQ (network.lstm.gateValues[lstmShape::forgetGate][u], 0.5f);
-            ASSERT_EQ (network.lstm.gateValues[lstmShape::inputGate][u], 0.5f);
-            ASSERT_EQ (network.lstm.gateValues[lstmShape::outputGate][u], 0.5f);
-            ASSERT_EQ (network.lstm.gateValues[lstmShape::candidateGate][u], 0.0f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::gateIndex (lstmShape::forgetGate, u)], 0.5f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::gateIndex (lstmShape::inputGate, u)], 0.5f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::gateIndex (lstmShape::outputGate, u)], 0.5f);
+            ASSERT_EQ (network.lstm.gateValues[lstmShape::gateIndex (lstmShape::candidateGate, u)], 0.0f);
             ASSERT_EQ (network.lstm.cellState[u], 0.0f);
             ASSERT_EQ (network.lstm.hiddenState[u], 0.0f);
         }
@@ -298,30 +299,30 @@ TYPED_TEST (LstmStep, SameWeightsMeansEveryWeightAndBias)
 {
     constexpr int n = TestFixture::numInputs;
     auto layer = randomLayer<n> (30 + n, 0.4f);
-    layer->gateBias[1][1] = 0.0f;
+    layer->gateBias[lstmShape::gateIndex (1, 1)] = 0.0f;
 
     // State and scratch do not count.
     auto other = std::make_unique<LstmLayer<n>> (*layer);
     other->hiddenState[3] = 1.0f;
     other->cellState[39] = -1.0f;
-    other->gateValues[2][7] = 0.25f;
+    other->gateValues[lstmShape::gateIndex (2, 7)] = 0.25f;
     other->inputSums[0] = 2.0f;
     EXPECT_TRUE (layer->hasSameWeights (*other));
 
     // One bit of any weight or bias does; a negative zero differs from zero.
     const std::function<void (LstmLayer<n>&)> changes[] = {
         [] (auto& l)
-        { l.recurrentWeights[39][3][39] = std::nextafter (l.recurrentWeights[39][3][39], 1.0f); },
+        { l.recurrentWeights[39][159] = std::nextafter (l.recurrentWeights[39][159], 1.0f); },
         [] (auto& l)
-        { l.recurrentWeights[0][0][0] = std::nextafter (l.recurrentWeights[0][0][0], 1.0f); },
+        { l.recurrentWeights[0][0] = std::nextafter (l.recurrentWeights[0][0], 1.0f); },
         [] (auto& l)
         { l.inputWeights[1][n - 1][20] = -l.inputWeights[1][n - 1][20]; },
         [] (auto& l)
-        { l.firstInputWeights[2][5] = std::nextafter (l.firstInputWeights[2][5], -1.0f); },
+        { l.firstInputWeights[85] = std::nextafter (l.firstInputWeights[85], -1.0f); },
         [] (auto& l)
-        { l.gateBias[3][0] = std::nextafter (l.gateBias[3][0], 1.0f); },
+        { l.gateBias[48] = std::nextafter (l.gateBias[48], 1.0f); },
         [] (auto& l)
-        { l.gateBias[1][1] = -0.0f; },
+        { l.gateBias[lstmShape::gateIndex (1, 1)] = -0.0f; },
     };
 
     for (size_t c = 0; c < std::size (changes); ++c)

@@ -79,15 +79,16 @@ void expectPlacedByPosition (const NeuralModel& model)
         for (int u = 0; u < numUnits; ++u)
         {
             const int row = 40 * entry.textBlock + u;
+            const int index = lstmShape::gateIndex (entry.gate, u);
 
             for (int k = 0; k < n; ++k)
                 ASSERT_EQ (layer.inputWeights[entry.gate][k][u], ihValue (row, k));
 
-            ASSERT_EQ (layer.firstInputWeights[entry.gate][u], ihValue (row, 0));
-            ASSERT_EQ (layer.gateBias[entry.gate][u], biasValue (row) + 0.5f);
+            ASSERT_EQ (layer.firstInputWeights[index], ihValue (row, 0));
+            ASSERT_EQ (layer.gateBias[index], biasValue (row) + 0.5f);
 
             for (int j = 0; j < numUnits; ++j)
-                ASSERT_EQ (layer.recurrentWeights[j][entry.gate][u], hhValue (row, j));
+                ASSERT_EQ (layer.recurrentWeights[j][index], hhValue (row, j));
         }
     }
 
@@ -254,7 +255,7 @@ TEST (ModelLoader, BiasesAreSummedInSinglePrecision)
     text["state_dict"]["rec.bias_ih_l0"][40] = 1.0;
     text["state_dict"]["rec.bias_hh_l0"][40] = 0x1.000001p-24;
 
-    EXPECT_EQ (loadedModel (text)->network1.lstm.gateBias[lstmShape::forgetGate][0], 1.0f);
+    EXPECT_EQ (loadedModel (text)->network1.lstm.gateBias[lstmShape::gateIndex (lstmShape::forgetGate, 0)], 1.0f);
     EXPECT_NE ((float) (1.0 + 0x1.000001p-24), 1.0f);
 }
 
