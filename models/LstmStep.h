@@ -5,6 +5,7 @@
 #include "simd/VectorOps.h"
 
 #include <algorithm>
+#include <limits>
 #include <type_traits>
 #include <utility>
 
@@ -43,18 +44,22 @@ template <typename V, int K>
 using Batch = typename V::Vec[K];
 
 // The odd polynomial and the limit of z of an approximation, and the last step's scale and
-// offset: the result is ((y0 * scale) * q) * t + offset.
+// offset: the result is ((y0 * scale) * q) * t + offset. The scale's bits are what, added as an
+// integer to the bits of a positive normal number, multiplies it by the scale exactly: the sign
+// bit and the exponent lowered by 2 (0x7f000000 for -0.25) or by 1 (0x7f800000 for -0.5), held as
+// the floats with those bits.
 struct Terms
 {
-    float bound, c1, c3, c5, c7, scale, offset;
+    float bound, c1, c3, c5, c7, scale, scaleBits, offset;
 };
 
-constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7, -0.25f, 0.5f };
-constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7, -0.5f, -0.0f };
+constexpr Terms sigmoidTerms { activationConstants::sigmoidLimit, activationConstants::sigmoid1, activationConstants::sigmoid3, activationConstants::sigmoid5, activationConstants::sigmoid7, -0.25f, 0x1p127f, 0.5f };
+constexpr Terms tanhTerms { activationConstants::tanhLimit, 1.0f, activationConstants::tanh3, activationConstants::tanh5, activationConstants::tanh7, -0.5f, std::numeric_limits<float>::infinity(), -0.0f };
 
 // The terms of the approximations as vectors: term t (bound, -bound, c1, c3, c5, c7, scale,
-// offset) of the sigmoid, the tanh, and the sigmoid in lanes 0-7 with the tanh in lanes 8-15.
-// Sixteen wide they are read from memory where used, which leaves the registers to the step.
+// scale bits, offset) of the sigmoid, the tanh, and the sigmoid in lanes 0-7 with the tanh in
+// lanes 8-15. Sixteen wide they are read from memory where used, which leaves the registers to
+// the step.
 enum Term
 {
     boundTerm,
@@ -64,6 +69,7 @@ enum Term
     c5Term,
     c7Term,
     scaleTerm,
+    scaleBitsTerm,
     offsetTerm,
     numTerms
 };
@@ -82,7 +88,7 @@ constexpr TermTable makeTermTable() noexcept
         for (int lane = 0; lane < 16; ++lane)
         {
             const auto& c = kind == 0 || (kind == 2 && lane < 8) ? sigmoidTerms : tanhTerms;
-            const float values[] = { c.bound, -c.bound, c.c1, c.c3, c.c5, c.c7, c.scale, c.offset };
+            const float values[] = { c.bound, -c.bound, c.c1, c.c3, c.c5, c.c7, c.scale, c.scaleBits, c.offset };
 
             for (int t = 0; t < numTerms; ++t)
                 table.values[kind][t][lane] = values[t];
@@ -107,6 +113,17 @@ inline LSTM_STEP_INLINE typename V::Vec termVector (Term t) noexcept
         return V::broadcast (termTable.values[kind][t][0]);
 }
 
+// y0 * scale for y0 a positive normal number. Sixteen wide by adding the scale's bits: an integer
+// addition, which leaves the multipliers to the rest of the step, with the product's bits.
+template <typename V>
+inline LSTM_STEP_INLINE typename V::Vec scaled (typename V::Vec y0, typename V::Vec scale, typename V::Vec scaleBits) noexcept
+{
+    if constexpr (V::width == 16)
+        return V::addBits (y0, scaleBits);
+    else
+        return V::mul (y0, scale);
+}
+
 // fastSigmoid of the first numSigmoid vectors of a batch, fastTanh of the next numTanh and,
 // sixteen wide only, the sigmoid in lanes 0-7 and the tanh in lanes 8-15 of the last numHalves, in
 // place in z, one operation across the whole batch at a time. All start alike: z limited to +-bound (a NaN z to +bound), the odd polynomial
@@ -118,7 +135,8 @@ inline LSTM_STEP_INLINE typename V::Vec termVector (Term t) noexcept
 // and -0 (which leaves every value as it is, a zero's sign included). For the sigmoid this gives
 // the bits of 0.5 - (t * 0.5) * ((y0 * 0.5) * q): scaling by a power of two is exact, and where a
 // product would fall below the normal range, 0.5 absorbs either form. A tanh alone skips the
-// offset.
+// offset. As t is bounded, s is finite and at least 1, so y0 is a positive normal number (see
+// scaled).
 template <typename V, int numSigmoid, int numTanh, int numHalves = 0>
 struct Activation
 {
@@ -166,7 +184,7 @@ struct Activation
         else
             each ([&] (auto k, auto c)
                   {
-                      const auto result = V::mul (V::mul (V::mul (y0[k], c (scaleTerm)), q[k]), z[k]);
+                      const auto result = V::mul (V::mul (scaled<V> (y0[k], c (scaleTerm), c (scaleBitsTerm)), q[k]), z[k]);
 
                       if constexpr (k >= numSigmoid && k < numSigmoid + numTanh)
                           z[k] = result;

@@ -374,14 +374,17 @@ struct TrailingUnits
     CellBatch cellBatch;
 };
 
-// The levels of the leading units' update that run before the trailing units' update starts.
-constexpr int trailingStart = 11;
+// The levels of the leading units' update that run before the trailing units' update starts, for
+// one network and for a pair (the fastest on the machines measured).
+template <int numLayers>
+constexpr int trailingStart = numLayers == 1 ? 13 : 11;
 
 // The block of numLayers networks, network p from in[p] to out[p]. Each sample's inputs are read
 // before any of its outputs is written.
 template <int numLayers>
 void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* const (&in)[numLayers], float* const (&out)[numLayers], int numSamples) noexcept
 {
+    constexpr int start = trailingStart<numLayers>;
     Layers<numLayers> set;
 
     for (int p = 0; p < numLayers; ++p)
@@ -428,10 +431,10 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
 
         // The trailing vectors' sums over hidden values 16-39 go between the first levels of the
         // leading units' update; the trailing units' update then runs beside the rest of it.
-        forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
-                                     {
+        forEachIndex<start> ([&] (auto level) BLOCK_INLINE
+                             {
                                          leading.template run<level>();
-                                         set.template addSpreadTerms<16, 24, trailingStart, level, 4, 5, 6, 7, 8, 9> (h, sums); });
+                                         set.template addSpreadTerms<16, 24, start, level, 4, 5, 6, 7, 8, 9> (h, sums); });
 
         set.template finishGates<4, 5, 6, 7, 8, 9> (sums, gates, frame);
 
@@ -439,9 +442,9 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
             for (int v : { 4, 5, 6, 7, 8, 9 })
                 layerSums[v] = V::zero();
 
-        forEachIndex<numLevels - trailingStart> ([&] (auto level) BLOCK_INLINE
-                                                 {
-                                                     leading.template run<trailingStart + level>();
+        forEachIndex<numLevels - start> ([&] (auto level) BLOCK_INLINE
+                                         {
+                                                     leading.template run<start + level>();
                                                      trailing.template run<level>(); });
 
         for (int p = 0; p < numLayers; ++p)
@@ -449,10 +452,10 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
 
         // The next sample's sums over hidden values 0-15 (or unused ones after the last sample) go
         // between the last levels of the trailing units' update.
-        forEachIndex<trailingStart> ([&] (auto level) BLOCK_INLINE
-                                     {
-                                         trailing.template run<numLevels - trailingStart + level>();
-                                         set.template addSpreadTerms<0, 16, trailingStart, level, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (h, sums); });
+        forEachIndex<start> ([&] (auto level) BLOCK_INLINE
+                             {
+                                         trailing.template run<numLevels - start + level>();
+                                         set.template addSpreadTerms<0, 16, start, level, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9> (h, sums); });
 
         for (int p = 0; p < numLayers; ++p)
             out[p][i] = lstmStep::denseOutput (networks[p]->dense, set.layers[p]->hiddenState) + x[p];

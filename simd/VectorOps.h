@@ -83,6 +83,9 @@ struct SixteenWide
         return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
     }
 
+    // The lanes' bits added as 32-bit integers.
+    static Vec addBits (Vec v, Vec bits) noexcept { return _mm512_castsi512_ps (_mm512_add_epi32 (_mm512_castps_si512 (v), _mm512_castps_si512 (bits))); }
+
     // The first n lanes (1 to 16) from or to memory; the other lanes read as 0 and are not written.
     static __mmask16 firstLanes (int n) noexcept { return (__mmask16) ((1u << n) - 1u); }
     static Vec loadFirst (const float* p, int n) noexcept { return _mm512_maskz_loadu_ps (firstLanes (n), p); }
