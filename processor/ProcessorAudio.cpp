@@ -561,19 +561,33 @@ void GuipluginAudioProcessor::applyModelSwitchStep (juce::AudioBuffer<float>& bu
 //==============================================================================
 void GuipluginAudioProcessor::processLoFi (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
 {
-    juce::dsp::IIR::Filter<float>* filters[] { &leftLoFiFilter, &rightLoFiFilter };
+    const auto numSamples = buffer.getNumSamples();
 
+    if (numChannels < 1)
+        return;
+
+    // Tiny values onto a fixed grid first: a pass of its own, which vectorises.
     for (int channel = 0; channel < numChannels; ++channel)
+        LoFiGrid::quantise (buffer.getWritePointer (channel), numSamples);
+
+    // The channels' sample-and-hold and low-pass go sample by sample side by side, so that the
+    // filters' chains of dependent operations overlap.
+    auto* left = buffer.getWritePointer (0);
+
+    if (numChannels < 2)
     {
-        auto* samples = buffer.getWritePointer (channel);
-        auto& reducer = rateReducers[static_cast<size_t> (channel)];
-        auto& filter = *filters[channel];
+        for (int i = 0; i < numSamples; ++i)
+            left[i] = leftLoFiFilter.processSample (rateReducers[0].process (left[i]));
 
-        // Tiny values onto a fixed grid first: a pass of its own, which vectorises.
-        LoFiGrid::quantise (samples, buffer.getNumSamples());
+        return;
+    }
 
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            samples[i] = filter.processSample (reducer.process (samples[i]));
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = leftLoFiFilter.processSample (rateReducers[0].process (left[i]));
+        right[i] = rightLoFiFilter.processSample (rateReducers[1].process (right[i]));
     }
 }
 
