@@ -409,9 +409,9 @@ inline LSTM_STEP_INLINE typename V::Vec inputTerm (const LayerSet<numInputs, num
 }
 
 // One pass over the vectors first to first + count - 1 of the gates of every layer:
-// a = sum over j ascending of recurrentWeights[j][gateIndex (G, u)] * h[j], started from 0, each hidden value
-// broadcast once for all the pass's vectors and each weight loaded once for all layers; then
-// z = (a + bias) + k, and the candidate's recurrent sums into gateValues.
+// a = sum over j ascending of recurrentWeights[j][gateIndex (G, u)] * h[j], started from 0,
+// each hidden value broadcast once for all the pass's vectors and each weight loaded once for all
+// layers; then z = (a + bias) + k, and the candidate's recurrent sums into gateValues.
 template <typename V, int first, int count, int numInputs, int numLayers, int numVectors>
 inline LSTM_STEP_INLINE void gatePass (const LayerSet<numInputs, numLayers>& set, typename V::Vec (&z)[numLayers][numVectors]) noexcept
 {

@@ -6,6 +6,7 @@
 #include "HalfBandOversampler.h"
 #include "LatencyDelay.h"
 #include "Levels.h"
+#include "LoFiLowPass.h"
 #include "ModelCatalogue.h"
 #include "ParameterIds.h"
 #include "RateReducer.h"
@@ -147,7 +148,7 @@ private:
 
     RateReducer rateReducers[2]; // Lo-Fi sample-and-hold, index = channel
 
-    juce::dsp::IIR::Filter<float> leftLoFiFilter, rightLoFiFilter;
+    LoFiLowPass leftLoFiFilter, rightLoFiFilter;
     float loFiDesignCutoff = -1.0f; // Hz, and the rate below: what the Lo-Fi filters' coefficients are for
     double loFiDesignRate = 0.0;
 

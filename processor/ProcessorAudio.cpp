@@ -573,22 +573,28 @@ void GuipluginAudioProcessor::processLoFi (juce::AudioBuffer<float>& buffer, int
     // The channels' sample-and-hold and low-pass go sample by sample side by side, so that the
     // filters' chains of dependent operations overlap.
     auto* left = buffer.getWritePointer (0);
+    auto leftFilter = leftLoFiFilter.start();
 
     if (numChannels < 2)
     {
         for (int i = 0; i < numSamples; ++i)
-            left[i] = leftLoFiFilter.processSample (rateReducers[0].process (left[i]));
+            left[i] = leftFilter.process (rateReducers[0].process (left[i]));
 
+        leftLoFiFilter.finish (leftFilter);
         return;
     }
 
     auto* right = buffer.getWritePointer (1);
+    auto rightFilter = rightLoFiFilter.start();
 
     for (int i = 0; i < numSamples; ++i)
     {
-        left[i] = leftLoFiFilter.processSample (rateReducers[0].process (left[i]));
-        right[i] = rightLoFiFilter.processSample (rateReducers[1].process (right[i]));
+        left[i] = leftFilter.process (rateReducers[0].process (left[i]));
+        right[i] = rightFilter.process (rateReducers[1].process (right[i]));
     }
+
+    leftLoFiFilter.finish (leftFilter);
+    rightLoFiFilter.finish (rightFilter);
 }
 
 void GuipluginAudioProcessor::processSoftClip (juce::dsp::AudioBlock<float>& block, int numChannels, float dust) noexcept
