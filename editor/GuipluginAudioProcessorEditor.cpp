@@ -254,6 +254,8 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
 
 GuipluginAudioProcessorEditor::~GuipluginAudioProcessorEditor()
 {
+    // An open preset menu uses the preset look, which goes before the box that would close it.
+    presetBox.hidePopup();
     presetBox.setLookAndFeel (nullptr);
 
     for (auto index : knobLookResetOrder)
