@@ -135,12 +135,36 @@ const juce::Rectangle<int> sm2Bounds { 543, 682, 33, 35 };
 const juce::Rectangle<int> powerBounds { 9, 40, 88, 42 };
 const juce::Rectangle<int> screenBounds { 164, 255, 432, 224 };
 
+const juce::Rectangle<int> otherChildBounds[] { gainReductionBounds, presetBoxBounds, meterLeftBounds, meterRightBounds, saveBounds, deleteBounds, previousBounds, nextBounds, agBounds, smBounds, sm2Bounds, powerBounds, screenBounds };
+
 constexpr juce::uint64 gainReductionFrames = 60;
 
 //==============================================================================
+// The largest scale at which every child's shown rectangle still has int coordinates: the
+// farthest design edge of any child (the knobs right of the canvas reach x 1534) times the scale
+// stays within int. Beyond it the framework's float-to-int conversions of the children's bounds
+// overflow.
+double largestLayoutScale()
+{
+    auto farthest = juce::jmax (GuipluginAudioProcessorEditor::designWidth, GuipluginAudioProcessorEditor::designHeight);
+    const auto reach = [&farthest] (juce::Rectangle<int> bounds)
+    { farthest = juce::jmax (farthest, bounds.getRight(), bounds.getBottom()); };
+
+    for (const auto& knob : knobs)
+        reach (knob.bounds);
+
+    for (auto bounds : typeButtonBounds)
+        reach (bounds);
+
+    for (auto bounds : otherChildBounds)
+        reach (bounds);
+
+    return (double) std::numeric_limits<int>::max() / (double) farthest;
+}
+
 // The window size for a stored ratio, truncated toward zero. A ratio that gives no window at all
 // (not a number, zero, negative, less than a pixel wide) opens at the default size; one whose
-// size leaves the range of int opens at the largest size the window can be dragged to.
+// layout cannot be represented opens at the largest size the window can be dragged to.
 juce::Point<int> windowSizeFor (double ratio)
 {
     const auto width = (double) GuipluginAudioProcessorEditor::designWidth * ratio;
@@ -149,7 +173,7 @@ juce::Point<int> windowSizeFor (double ratio)
     if (! (width >= 1.0 && height >= 1.0))
         return windowSizeFor (defaultSizeRatio);
 
-    if (height >= (double) std::numeric_limits<int>::max())
+    if (ratio > largestLayoutScale())
         return { GuipluginAudioProcessorEditor::designWidth, GuipluginAudioProcessorEditor::designHeight };
 
     return { (int) width, (int) height };

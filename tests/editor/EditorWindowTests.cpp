@@ -537,7 +537,14 @@ TEST_F (EditorWindowTest, TheStoredRatioSetsTheSize)
         { "-inf", { 463, 600 } },
         { "not a number", { 463, 600 } },
         { "", { 463, 600 } },
-        // ...and sizes beyond the range of int at the largest the window can be dragged to.
+        // ...and ratios whose layout leaves the range of int at the largest the window can be
+        // dragged to. The farthest design edge, the knobs right of the canvas at x 1534, reaches
+        // INT_MAX at the ratio 2147483647 / 1534 = 1399924.15: the window fits in int well beyond.
+        { "1399924", { (int) (926.0 * 1399924.0), (int) (1200.0 * 1399924.0) } },
+        { "1399925", { 926, 1200 } },
+        { "1500000", { 926, 1200 } },
+        { "1650000", { 926, 1200 } },
+        { "1789000", { 926, 1200 } },
         { "inf", { 926, 1200 } },
         { "1e300", { 926, 1200 } },
         { "3000000", { 926, 1200 } },
