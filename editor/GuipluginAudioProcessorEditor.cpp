@@ -15,7 +15,6 @@ using Style = juce::Slider::SliderStyle;
 
 const juce::Identifier sizeRatioKey { "sizeRatio" };
 constexpr double defaultSizeRatio = 0.5;
-constexpr int typeRadioGroup = 42;
 
 juce::Image imageFromMemory (const void* data, int size)
 {
@@ -262,8 +261,8 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     {
         auto& button = typeButtons[(size_t) type];
         button.buttonImage = imageFromMemory (typeArt[type].button, typeArt[type].buttonSize);
-        button.setClickingTogglesState (true);
-        button.setRadioGroupId (typeRadioGroup, juce::sendNotification);
+        button.setClickingTogglesState (false);
+        button.setToggleable (true);
         addAndMakeVisible (button);
         button.onClick = [this, type]
         { onTypeButtonClicked (type); };
@@ -518,13 +517,44 @@ void GuipluginAudioProcessorEditor::onPowerButtonClicked()
 
 void GuipluginAudioProcessorEditor::onTypeButtonClicked (int type)
 {
-    if (typeButtons[(size_t) type].getToggleState())
+    const auto isOn = typeButtons[(size_t) type].getToggleState();
+    auto& shownOn = typeButtonShownOn[(size_t) type];
+
+    // A click does not toggle the button, so a click message with the state unchanged is the
+    // user's (mouse, keyboard or accessibility press); a changed state comes from the parameter
+    // (its attachment, on any host change, restore or preset load) or from selectType.
+    if (isOn == shownOn)
     {
-        for (int screen = 0; screen < numTypes; ++screen)
-            typeScreens[(size_t) screen].setVisible (screen == type);
+        selectType (type);
+        return;
     }
-    else
-    {
-        typeScreens[(size_t) type].setVisible (false);
-    }
+
+    shownOn = isOn;
+    showScreenOfPlayingType();
+}
+
+// The user's choice of a type: every other type that is on goes off, then this one on, each written
+// to its parameter by its attachment as one gesture. A type already on stays on (its parameter
+// keeps its value, so nothing is written).
+void GuipluginAudioProcessorEditor::selectType (int type)
+{
+    for (int other = 0; other < numTypes; ++other)
+        if (other != type)
+            typeButtons[(size_t) other].setToggleState (false, juce::sendNotification);
+
+    typeButtons[(size_t) type].setToggleState (true, juce::sendNotification);
+}
+
+// The processor plays the first type that is on, A to H: its screen alone shows; none with no
+// type on.
+void GuipluginAudioProcessorEditor::showScreenOfPlayingType()
+{
+    int playing = -1;
+
+    for (int type = numTypes; --type >= 0;)
+        if (typeButtons[(size_t) type].getToggleState())
+            playing = type;
+
+    for (int screen = 0; screen < numTypes; ++screen)
+        typeScreens[(size_t) screen].setVisible (screen == playing);
 }

@@ -68,6 +68,8 @@ private:
     void onSm2ButtonClicked();
     void onPowerButtonClicked();
     void onTypeButtonClicked (int type);
+    void selectType (int type);
+    void showScreenOfPlayingType();
 
     //==============================================================================
     juce::Image backgroundImage;
@@ -78,6 +80,9 @@ private:
 
     // Each is the opposite of its switch's toggle state once construction is over.
     bool agClickFlag = false, smClickFlag = false, sm2ClickFlag = false, powerClickFlag = false;
+
+    // Each type button's toggle state as its click reaction last saw it (the buttons start off).
+    std::array<bool, numTypes> typeButtonShownOn {};
 
     std::array<Machinetogglebutton, numTypes> typeButtons {
         Machinetogglebutton ("typeA Button"),

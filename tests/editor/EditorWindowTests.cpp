@@ -7,8 +7,10 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -61,19 +63,20 @@ std::vector<int> litTypeButtons (Editor& editor)
     return lit;
 }
 
-// Every write to the type parameters, in order: (type, on).
-struct TypeWrites final : juce::AudioProcessorParameter::Listener
+// What the parameters tell the host: every change of a type parameter, in order (type, on), and
+// every gesture begun on any parameter.
+struct ParameterTraffic final : juce::AudioProcessorParameter::Listener
 {
-    explicit TypeWrites (GuipluginAudioProcessor& processorToWatch) : processor (processorToWatch)
+    explicit ParameterTraffic (GuipluginAudioProcessor& processorToWatch) : processor (processorToWatch)
     {
-        for (auto* id : typeIds)
-            processor.getValueTreeState().getParameter (id)->addListener (this);
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
     }
 
-    ~TypeWrites() override
+    ~ParameterTraffic() override
     {
-        for (auto* id : typeIds)
-            processor.getValueTreeState().getParameter (id)->removeListener (this);
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
     }
 
     void parameterValueChanged (int index, float value) override
@@ -82,14 +85,55 @@ struct TypeWrites final : juce::AudioProcessorParameter::Listener
 
         for (int type = 0; type < Editor::numTypes; ++type)
             if (id == typeIds[type])
-                writes.emplace_back (type, value >= 0.5f);
+                typeWrites.emplace_back (type, value >= 0.5f);
     }
 
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int, bool gestureIsStarting) override
+    {
+        if (gestureIsStarting)
+            ++gesturesBegun;
+    }
 
     GuipluginAudioProcessor& processor;
-    std::vector<std::pair<int, bool>> writes;
+    std::vector<std::pair<int, bool>> typeWrites;
+    std::atomic<int> gesturesBegun { 0 };
 };
+
+std::vector<int> typesOn (GuipluginAudioProcessor& processor)
+{
+    std::vector<int> on;
+
+    for (int type = 0; type < Editor::numTypes; ++type)
+        if (rawValue (processor, typeIds[type]) != 0.0f)
+            on.push_back (type);
+
+    return on;
+}
+
+void setTypes (GuipluginAudioProcessor& processor, const std::vector<int>& typesToTurnOn)
+{
+    for (int type = 0; type < Editor::numTypes; ++type)
+        setParameter (processor, typeIds[type], std::find (typesToTurnOn.begin(), typesToTurnOn.end(), type) != typesToTurnOn.end() ? 1.0f : 0.0f);
+}
+
+// The processor's own state with only the given types on.
+juce::MemoryBlock stateWithTypes (GuipluginAudioProcessor& processor, const std::vector<int>& typesToTurnOn)
+{
+    auto tree = treeOf (blobOf (processor));
+
+    for (auto child : tree)
+        for (int type = 0; type < Editor::numTypes; ++type)
+            if (child["id"] == juce::var (typeIds[type]))
+                child.setProperty ("value", std::find (typesToTurnOn.begin(), typesToTurnOn.end(), type) != typesToTurnOn.end() ? 1.0 : 0.0, nullptr);
+
+    return bytesOf (tree);
+}
+
+// The screen of the type the processor plays: the first one on.
+std::vector<int> screenOfFirst (const std::vector<int>& on)
+{
+    return on.empty() ? std::vector<int> {} : std::vector<int> { on.front() };
+}
 
 struct KnobId
 {
@@ -135,11 +179,7 @@ struct EditorWindowTest : WithoutDocuments
 
     float parameterValue (const char* id) { return processor->getValueTreeState().getParameter (id)->getValue(); }
 
-    void setTypes (const std::vector<int>& typesOn)
-    {
-        for (int type = 0; type < Editor::numTypes; ++type)
-            setParameter (*processor, typeIds[type], std::find (typesOn.begin(), typesOn.end(), type) != typesOn.end() ? 1.0f : 0.0f);
-    }
+    void setTypes (const std::vector<int>& typesToTurnOn) { ::setTypes (*processor, typesToTurnOn); }
 
     // Writes the setting where the window will read it.
     static void storeSizeRatio (const juce::String& text)
@@ -277,35 +317,86 @@ TEST_F (EditorWindowTest, DoubleClickingAKnobSetsItsParameterDefault)
 }
 
 //==============================================================================
-TEST_F (EditorWindowTest, OpeningLeavesOnlyTheLastActiveTypeOnWithItsScreen)
+// Opening the window, a restore and automation with it open leave every parameter as with it
+// closed: the window begins no gesture. Each type button shows its own parameter; the screen shows
+// the type the processor plays, the first one on.
+TEST_F (EditorWindowTest, TheWindowChangesNoParameterOnOpeningRestoreOrAutomation)
 {
+    using Change = std::function<void (GuipluginAudioProcessor&)>;
+
+    const auto restore = [] (std::vector<int> typesToRestore) -> Change
+    {
+        return [typesToRestore] (GuipluginAudioProcessor& p)
+        { readBlob (p, stateWithTypes (p, typesToRestore)); };
+    };
+
+    const auto automate = [] (int type, bool on) -> Change
+    {
+        return [type, on] (GuipluginAudioProcessor& p)
+        { setParameter (p, typeIds[type], on ? 1.0f : 0.0f); };
+    };
+
+    // The attachment then follows on the message thread, later.
+    const auto automateFromAnotherThread = [] (int type, bool on) -> Change
+    {
+        return [type, on] (GuipluginAudioProcessor& p)
+        {
+            std::thread host ([&]
+                              { setParameter (p, typeIds[type], on ? 1.0f : 0.0f); });
+            host.join();
+        };
+    };
+
     struct Case
     {
-        std::vector<int> typesOn;
-        std::vector<int> lit; // also the visible screen
+        const char* what;
+        std::vector<int> typesOnOpening;
+        Change change; // with the window open; none when only opening
+        std::vector<int> on;
     };
 
     const Case cases[] {
-        { {}, {} },
-        { { 0 }, { 0 } },
-        { { 1, 4 }, { 4 } },
-        { { 2, 7 }, { 7 } },
-        { { 0, 1, 2, 3, 4, 5, 6, 7 }, { 7 } },
+        { "opening with no type on", {}, {}, {} },
+        { "opening with A on", { 0 }, {}, { 0 } },
+        { "opening with B and E on", { 1, 4 }, {}, { 1, 4 } },
+        { "opening with C and H on", { 2, 7 }, {}, { 2, 7 } },
+        { "opening with every type on", { 0, 1, 2, 3, 4, 5, 6, 7 }, {}, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { "restoring A and C", { 0 }, restore ({ 0, 2 }), { 0, 2 } },
+        { "restoring B and E over A", { 0 }, restore ({ 1, 4 }), { 1, 4 } },
+        { "restoring no type", { 0 }, restore ({}), {} },
+        { "automation turning C on beside A", { 0 }, automate (2, true), { 0, 2 } },
+        { "automation turning A off beside C", { 0, 2 }, automate (0, false), { 2 } },
+        { "automation turning the only type off", { 3 }, automate (3, false), {} },
+        { "automation from another thread turning G on beside B", { 1 }, automateFromAnotherThread (6, true), { 1, 6 } },
     };
+
+    auto closed = makeProcessor(); // the same steps with no window
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (::testing::PrintToString (c.typesOn));
+        SCOPED_TRACE (c.what);
+        setTypes (c.typesOnOpening);
+        ::setTypes (*closed, c.typesOnOpening);
 
-        setTypes (c.typesOn);
+        ParameterTraffic traffic (*processor);
         auto editor = openEditor();
 
-        EXPECT_EQ (litTypeButtons (*editor), c.lit);
-        EXPECT_EQ (visibleScreens (*editor), c.lit);
+        if (c.change)
+        {
+            c.change (*processor);
+            c.change (*closed);
+        }
 
-        // The radio group wrote false to every type it switched off.
-        for (int type = 0; type < Editor::numTypes; ++type)
-            EXPECT_EQ (parameterValue (typeIds[type]), c.lit == std::vector<int> { type } ? 1.0f : 0.0f) << typeIds[type];
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return litTypeButtons (*editor) == c.on; }));
+        EXPECT_EQ (typesOn (*processor), c.on);
+        EXPECT_EQ (typesOn (*closed), c.on);
+
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            EXPECT_EQ (processor->getParameters()[i]->getValue(), closed->getParameters()[i]->getValue()) << processor->getParameters()[i]->getName (100);
+
+        EXPECT_EQ (traffic.gesturesBegun, 0);
+        EXPECT_EQ (visibleScreens (*editor), screenOfFirst (c.on));
     }
 }
 
@@ -346,38 +437,61 @@ TEST_F (EditorWindowTest, ASwitchShowsItsParameterAndItsReactionRanOnlyWhenItWas
     }
 }
 
-TEST_F (EditorWindowTest, TypeButtonsSwitchExclusivelyAndShowTheirScreen)
+// Only the user's click writes a type: it makes the clicked type the only one on, the others
+// switched off first, each change one gesture. A type already on is written on again, which the
+// framework skips as its value does not change: nothing reaches the host.
+TEST_F (EditorWindowTest, AClickOnATypeMakesItTheOnlyOneOn)
 {
-    setTypes ({ 0 });
-    auto editor = openEditor();
-    ASSERT_EQ (visibleScreens (*editor), std::vector<int> { 0 });
+    using Writes = std::vector<std::pair<int, bool>>;
 
+    struct Case
     {
-        // A click on B while A is on: A is written off first, then B on.
-        TypeWrites writes (*processor);
-        click (EditorInspector::typeButton (*editor, 1));
+        const char* what;
+        std::vector<int> typesOn;
+        int clicked;
+        Writes writes;
+    };
 
-        EXPECT_EQ (writes.writes, (std::vector<std::pair<int, bool>> { { 0, false }, { 1, true } }));
-        EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 1 });
-        EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
+    const Case cases[] {
+        { "B while A is on", { 0 }, 1, { { 0, false }, { 1, true } } },
+        { "B while B is on", { 1 }, 1, {} },
+        { "A while A and C are on", { 0, 2 }, 0, { { 2, false } } },
+        { "D while B and F are on", { 1, 5 }, 3, { { 1, false }, { 5, false }, { 3, true } } },
+        { "E with no type on", {}, 4, { { 4, true } } },
+    };
+
+    for (auto byKeyboard : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (byKeyboard ? ", by the return key" : ", by the mouse"));
+            setTypes (c.typesOn);
+            auto editor = openEditor();
+            ASSERT_EQ (visibleScreens (*editor), screenOfFirst (c.typesOn));
+
+            ParameterTraffic traffic (*processor);
+            auto& button = EditorInspector::typeButton (*editor, c.clicked);
+
+            if (byKeyboard)
+            {
+                // The key press clicks the button later, from the message loop.
+                ASSERT_TRUE (static_cast<juce::Component&> (button).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+                EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                  { return traffic.typeWrites.size() == c.writes.size() && litTypeButtons (*editor) == std::vector<int> { c.clicked }; }));
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+            else
+            {
+                click (button);
+            }
+
+            EXPECT_EQ (traffic.typeWrites, c.writes);
+            EXPECT_EQ (traffic.gesturesBegun, (int) c.writes.size());
+            EXPECT_EQ (typesOn (*processor), std::vector<int> { c.clicked });
+            EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { c.clicked });
+            EXPECT_EQ (visibleScreens (*editor), std::vector<int> { c.clicked });
+        }
     }
-
-    // The lit button again: it stays on with its screen alone.
-    click (EditorInspector::typeButton (*editor, 1));
-    EXPECT_EQ (parameterValue ("typeBbutton"), 1.0f);
-    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 1 });
-    EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
-
-    // The host turning another type on keeps them exclusive.
-    setParameter (*processor, "typeGbutton", 1.0f);
-    EXPECT_EQ (parameterValue ("typeBbutton"), 0.0f);
-    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 6 });
-    EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 6 });
-
-    // The host turning the active type off hides every screen.
-    setParameter (*processor, "typeGbutton", 0.0f);
-    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> {});
-    EXPECT_EQ (visibleScreens (*editor), std::vector<int> {});
 }
 
 TEST_F (EditorWindowTest, ThePresetButtonsDriveTheBox)
@@ -706,7 +820,8 @@ TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return state()[presetModified] == juce::var (true); }));
 
-    // What the window shows round-trips through a fresh instance with its own window open.
+    // What the window shows round-trips through a fresh instance with its own window open: types
+    // A and C on, the screen of A, which plays.
     setParameter (*processor, "typeCbutton", 1.0f);
     const auto blob = blobOf (*processor);
     auto other = makeProcessor();
@@ -714,7 +829,8 @@ TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
     readBlob (*other, blob);
 
     EXPECT_EQ (blobOf (*other), blob);
-    EXPECT_EQ (visibleScreens (*otherEditor), std::vector<int> { 2 });
+    EXPECT_EQ (litTypeButtons (*otherEditor), (std::vector<int> { 0, 2 }));
+    EXPECT_EQ (visibleScreens (*otherEditor), std::vector<int> { 0 });
     EXPECT_NEAR (EditorInspector::knob (*otherEditor, 0).getValue(), drive.getValue(), 1.0e-6);
 }
 
