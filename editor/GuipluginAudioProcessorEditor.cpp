@@ -7,6 +7,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -177,6 +178,65 @@ juce::Point<int> windowSizeFor (double ratio)
 
     return { (int) width, (int) height };
 }
+
+//==============================================================================
+// How the design canvas is shown in a window of a given size.
+//
+// A window of the design's shape is scaled by its width alone, the canvas at its top left, as the
+// corner and the host's size check keep it. Their sizes are whole pixels, so the shape is taken
+// with a pixel's play: the width lies within one pixel of the design's width at the window's height,
+// |1200 w - 926 h| <= 1200. That covers every size the constrainer, the VST3 client's size check
+// (it rounds up) and a stored ratio (both sides truncated) give.
+//
+// Any other shape (a host that sizes the window without asking) shows the whole canvas at the
+// largest scale that fits, centred on whole pixels; the margins are the window's grey.
+struct CanvasPlacement
+{
+    float scale = 0.0f; // window pixels per design unit; no layout unless above zero
+    juce::Point<float> origin; // where the canvas's top left lands, in whole pixels
+    float rightMargin = 0.0f; // between the canvas and the window's right edge
+    bool fitted = false; // the window is not of the design's shape
+
+    juce::AffineTransform canvasTransform() const
+    {
+        const auto scaling = juce::AffineTransform::scale (scale);
+        return fitted ? scaling.translated (origin) : scaling;
+    }
+
+    // For the children beyond the canvas's right edge: they stay beyond the window's, so a margin
+    // never shows them.
+    juce::AffineTransform beyondCanvasTransform() const
+    {
+        return fitted ? canvasTransform().translated (rightMargin, 0.0f) : canvasTransform();
+    }
+};
+
+bool hasDesignShape (int width, int height)
+{
+    using Editor = GuipluginAudioProcessorEditor;
+    return std::abs ((juce::int64) Editor::designHeight * width - (juce::int64) Editor::designWidth * height) <= (juce::int64) Editor::designHeight;
+}
+
+CanvasPlacement placementFor (int width, int height)
+{
+    using Editor = GuipluginAudioProcessorEditor;
+    CanvasPlacement placement;
+
+    if (hasDesignShape (width, height))
+    {
+        placement.scale = (float) width / (float) Editor::designWidth;
+        return placement;
+    }
+
+    placement.fitted = true;
+    placement.scale = juce::jmin ((float) width / (float) Editor::designWidth, (float) height / (float) Editor::designHeight);
+
+    const auto marginX = juce::jmax (0.0f, (float) width - (float) Editor::designWidth * placement.scale);
+    const auto marginY = juce::jmax (0.0f, (float) height - (float) Editor::designHeight * placement.scale);
+    placement.origin = { std::floor (marginX / 2.0f), std::floor (marginY / 2.0f) };
+    placement.rightMargin = marginX - placement.origin.x;
+    return placement;
+}
 } // namespace
 
 //==============================================================================
@@ -257,6 +317,8 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     for (auto& screen : typeScreens)
         screen.setVisible (false);
 
+    // Each type button shows its own parameter. A click does not toggle it: its reaction makes the
+    // clicked type the only one on (selectType), so only the user's click ever writes a type.
     for (int type = 0; type < numTypes; ++type)
     {
         auto& button = typeButtons[(size_t) type];
@@ -413,28 +475,41 @@ void GuipluginAudioProcessorEditor::applyStoredSize()
 
 void GuipluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Opaque, so the background is drawn at full opacity; also the margins' colour.
     g.setColour (juce::Colours::darkgrey);
-    g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, designWidth, designHeight);
+    const auto placement = placementFor (getWidth(), getHeight());
+
+    if (! placement.fitted)
+    {
+        g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, designWidth, designHeight);
+        return;
+    }
+
+    g.fillAll();
+
+    if (placement.scale > 0.0f)
+        g.drawImageTransformed (backgroundImage, placement.canvasTransform());
 }
 
 void GuipluginAudioProcessorEditor::resized()
 {
-    // Below one pixel wide there is no scale to lay out at (the transform would have no inverse);
-    // the children keep the last layout and nothing is stored.
-    if (getWidth() < 1)
+    const auto placement = placementFor (getWidth(), getHeight());
+
+    // Below one pixel there is no scale to lay out at (the transform would have no inverse); the
+    // children keep the last layout and nothing is stored.
+    if (! (placement.scale > 0.0f))
         return;
 
-    const auto scale = (float) getWidth() / (float) designWidth;
-
-    // Every layout stores the ratio, so a resize is remembered even if the window closes at once.
+    // Every layout stores its scale, so a resize is remembered even if the window closes at once.
     if (auto* settings = appProperties.getCommonSettings (true))
-        settings->setValue (sizeRatioKey, (double) scale);
+        settings->setValue (sizeRatioKey, (double) placement.scale);
 
-    const auto transform = juce::AffineTransform::scale (scale);
-    const auto place = [&transform] (juce::Component& child, juce::Rectangle<int> bounds)
+    const auto transform = placement.canvasTransform();
+    const auto beyondCanvas = placement.beyondCanvasTransform();
+    const auto place = [&transform, &beyondCanvas] (juce::Component& child, juce::Rectangle<int> bounds)
     {
         child.setBounds (bounds);
-        child.setTransform (transform);
+        child.setTransform (bounds.getX() >= designWidth ? beyondCanvas : transform);
     };
 
     for (auto index : mainKnobLayoutOrder)

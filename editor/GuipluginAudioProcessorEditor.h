@@ -25,8 +25,9 @@ class GuipluginAudioProcessor;
 
 //==============================================================================
 // The plug-in's window: every control on a fixed 926 x 1200 design canvas shown through one uniform
-// scale (width / 926), knobs and switches bound to the parameters, the preset box, the needle and
-// the two meters. The last scale is kept as "sizeRatio" in the common settings file.
+// scale (width / 926 at the design's shape; any other shape fits the whole canvas, centred, in the
+// window's grey), knobs and switches bound to the parameters, the preset box, the needle and the
+// two meters. The last scale is kept as "sizeRatio" in the common settings file.
 //
 // The members are declared in the order the window relies on when they are destroyed (in reverse):
 // the settings first, so a pending size is saved; attachments before the controls they watch; the

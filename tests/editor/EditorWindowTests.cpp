@@ -571,21 +571,113 @@ TEST_F (EditorWindowTest, EveryChildSitsAtItsDesignRectangleThroughOneScale)
     }
 }
 
+// A host may give the window any size. Within a pixel of the design's shape (every size the corner
+// and the VST3 client's size check give; they round the other side) the width sets the scale, as
+// it always did; any other shape shows the whole canvas at the largest scale that fits, centred on
+// whole pixels. Every child on the canvas lies inside the window; those right of it stay beyond.
+TEST_F (EditorWindowTest, AnyWindowShapeShowsTheWholeDesignInsideTheWindow)
+{
+    auto editor = openEditor();
+
+    struct Case
+    {
+        int width, height;
+        bool designShape;
+    };
+
+    const Case cases[] {
+        { 926, 1200, true },
+        { 463, 600, true },
+        { 800, 1036, true }, // the VST3 client's size check from 1036 high: 799.4 wide, rounded up
+        { 800, 1037, true }, // the corner (to the nearest) or the size check (up) from 800 wide: 1036.7
+        { 562, 727, true }, // the size check's widest rounding: from 727 high, 561.002 wide, up to 562
+        { 309, 400, true }, // the smallest
+        { 277, 360, true }, // a stored 0.3
+        { 1852, 2400, true }, // a stored 2.0
+        { 800, 700, false },
+        { 900, 1200, false },
+        { 419, 399, false },
+        { 926, 1198, false },
+        { 2000, 300, false },
+        { 300, 2000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor->setSize (c.width, c.height);
+
+        const auto transform = EditorInspector::typeButton (*editor, 0).getTransform();
+        const auto scale = c.designShape ? (float) c.width / 926.0f : juce::jmin ((float) c.width / 926.0f, (float) c.height / 1200.0f);
+        EXPECT_EQ (transform.mat00, scale);
+        EXPECT_EQ (transform.mat11, scale);
+        EXPECT_EQ (transform.mat01, 0.0f);
+        EXPECT_EQ (transform.mat10, 0.0f);
+        EXPECT_DOUBLE_EQ (EditorInspector::settings (*editor)->getDoubleValue ("sizeRatio"), (double) scale); // through its text
+
+        const auto canvas = juce::Rectangle<float> (926.0f, 1200.0f).transformedBy (transform);
+
+        if (c.designShape)
+        {
+            EXPECT_EQ (transform, juce::AffineTransform::scale (scale));
+        }
+        else
+        {
+            // Centred on whole pixels (the odd part of a margin goes right or below), inside the
+            // window, filling it one way.
+            EXPECT_EQ (canvas.getX(), std::floor (canvas.getX()));
+            EXPECT_EQ (canvas.getY(), std::floor (canvas.getY()));
+            const auto extraRight = (float) c.width - canvas.getRight() - canvas.getX();
+            const auto extraBelow = (float) c.height - canvas.getBottom() - canvas.getY();
+            EXPECT_TRUE (extraRight >= 0.0f && extraRight < 2.0f) << extraRight;
+            EXPECT_TRUE (extraBelow >= 0.0f && extraBelow < 2.0f) << extraBelow;
+            EXPECT_TRUE (canvas.getWidth() > (float) c.width - 0.01f || canvas.getHeight() > (float) c.height - 0.01f);
+        }
+
+        for (int i = 0; i < editor->getNumChildComponents(); ++i)
+        {
+            auto* child = editor->getChildComponent (i);
+
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                continue;
+
+            const auto shown = child->getBoundsInParent();
+
+            if (child->getX() >= 926)
+                EXPECT_GE (shown.getX(), c.width) << i; // never shown, never clicked
+            else
+                EXPECT_TRUE (editor->getLocalBounds().contains (shown)) << i << ": " << shown.toString();
+        }
+    }
+
+    // The corner gives the design's shape at any size it is asked for.
+    for (auto request : { juce::Point<int> (5000, 5000), juce::Point<int> (10, 10), juce::Point<int> (700, 2000), juce::Point<int> (2000, 700), juce::Point<int> (517, 600) })
+    {
+        editor->setBoundsConstrained ({ 0, 0, request.x, request.y });
+        SCOPED_TRACE (editor->getBounds().toString());
+        EXPECT_EQ (EditorInspector::typeButton (*editor, 0).getTransform(), juce::AffineTransform::scale ((float) editor->getWidth() / 926.0f));
+    }
+}
+
 TEST_F (EditorWindowTest, TheBackgroundFillsTheWindowAtEveryScale)
 {
     const auto background = juce::ImageCache::getFromMemory (BinaryData::Korvalune_BG_png, BinaryData::Korvalune_BG_pngSize);
     auto editor = openEditor();
 
-    for (auto width : { 926, 463 })
+    const auto paintedBackground = [&editor]
     {
-        SCOPED_TRACE (width);
-        editor->setSize (width, width * 1200 / 926);
-
         juce::Image painted (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        {
-            juce::Graphics g (painted);
-            editor->paint (g);
-        }
+        juce::Graphics g (painted);
+        editor->paint (g);
+        return painted;
+    };
+
+    // The design's shape: stretched over the whole window, as it always was.
+    for (auto size : { juce::Point<int> (926, 1200), juce::Point<int> (463, 600), juce::Point<int> (800, 1037) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto painted = paintedBackground();
 
         juce::Image expected (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         {
@@ -596,6 +688,39 @@ TEST_F (EditorWindowTest, TheBackgroundFillsTheWindowAtEveryScale)
         for (int y = 0; y < painted.getHeight(); y += 37)
             for (int x = 0; x < painted.getWidth(); x += 29)
                 ASSERT_EQ (painted.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
+    }
+
+    // Any other shape: the background on the fitted canvas, the margins in the window's grey.
+    for (auto size : { juce::Point<int> (800, 700), juce::Point<int> (419, 399), juce::Point<int> (900, 1200) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto painted = paintedBackground();
+        const auto canvas = juce::Rectangle<float> (926.0f, 1200.0f).transformedBy (EditorInspector::typeButton (*editor, 0).getTransform());
+
+        juce::Image expected (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.drawImage (background, canvas);
+        }
+
+        for (int y = 0; y < painted.getHeight(); y += 7)
+        {
+            for (int x = 0; x < painted.getWidth(); x += 5)
+            {
+                const auto pixel = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
+
+                if (! canvas.reduced (1.0f).contains (pixel) && canvas.expanded (1.0f).contains (pixel))
+                    continue; // edge pixels blend the two
+
+                const auto shown = painted.getPixelAt (x, y);
+                const auto wanted = canvas.contains (pixel) ? expected.getPixelAt (x, y) : juce::Colours::darkgrey;
+                ASSERT_NEAR (shown.getRed(), wanted.getRed(), 2) << x << ", " << y;
+                ASSERT_NEAR (shown.getGreen(), wanted.getGreen(), 2) << x << ", " << y;
+                ASSERT_NEAR (shown.getBlue(), wanted.getBlue(), 2) << x << ", " << y;
+                ASSERT_EQ (shown.getAlpha(), 255) << x << ", " << y;
+            }
+        }
     }
 }
 
@@ -730,13 +855,20 @@ TEST_F (EditorWindowTest, SizesOutsideTheLimitsNeverBreakTheLayout)
         EXPECT_EQ (EditorInspector::settings (*editor)->getValue ("sizeRatio"), storedBefore);
     }
 
-    for (auto size : { juce::Point<int> (1, 1), juce::Point<int> (1, 0), juce::Point<int> (100000, 3) })
+    struct Size
     {
-        SCOPED_TRACE (size.toString());
-        editor->setSize (size.x, size.y);
+        int width, height;
+        float scale;
+    };
+
+    // Within a pixel of the design's shape, the width sets the scale; otherwise the whole canvas fits.
+    for (auto size : { Size { 1, 1, 1.0f / 926.0f }, Size { 1, 0, 1.0f / 926.0f }, Size { 100000, 3, 3.0f / 1200.0f } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor->setSize (size.width, size.height);
         const auto scale = EditorInspector::typeButton (*editor, 0).getTransform().mat00;
         EXPECT_TRUE (std::isfinite (scale) && scale > 0.0f);
-        EXPECT_FLOAT_EQ (scale, (float) size.x / 926.0f);
+        EXPECT_FLOAT_EQ (scale, size.scale);
     }
 
     // Painting at any of these sizes is harmless.

@@ -1,4 +1,4 @@
-#include "OpenModule.h"
+#include "ConnectedModule.h"
 #include "RealtimeGuard.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,6 @@ namespace
 {
 using namespace Steinberg;
 
-constexpr uint32 manufacturerCode = 0x4d616e75; // "Manu"
-constexpr uint32 pluginCode = 0x4b52564c; // "KRVL"
 constexpr int maxBlock = 512;
 constexpr double sampleRate = 48000.0;
 
@@ -116,50 +114,17 @@ struct FixedChanges final : public Uncounted<Vst::IParameterChanges>
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-template <typename Interface>
-Interface* queryFrom (FUnknown* object)
-{
-    Interface* result = nullptr;
-
-    if (object == nullptr || object->queryInterface (Interface::iid, (void**) &result) != kResultOk)
-        return nullptr;
-
-    return result;
-}
-
 // Loads the module and makes one connected audio module and controller, set up for stereo
 // 32-bit blocks in real time.
 struct HostedModule
 {
     HostedModule()
     {
-        auto* factory = module.factory;
-
-        if (factory == nullptr)
+        if (! parts.connected)
             return;
 
-        const FUID componentId (0xABCDEF01, 0x9182FAEB, manufacturerCode, pluginCode);
-
-        if (factory->createInstance (componentId.toTUID(), Vst::IComponent::iid, (void**) &component) != kResultOk
-            || component->initialize (nullptr) != kResultOk)
-            return;
-
-        TUID controllerId;
-        component->getControllerClassId (controllerId);
-
-        if (factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk
-            || controller->initialize (nullptr) != kResultOk)
-            return;
-
-        componentPoint = queryFrom<Vst::IConnectionPoint> (component);
-        controllerPoint = queryFrom<Vst::IConnectionPoint> (controller);
-
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-            return;
-
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
-
+        component = parts.component;
+        controller = parts.controller;
         processor = queryFrom<Vst::IAudioProcessor> (component);
 
         if (processor == nullptr)
@@ -184,27 +149,8 @@ struct HostedModule
             component->setActive (false);
         }
 
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-
-        for (FUnknown* object : { (FUnknown*) componentPoint, (FUnknown*) controllerPoint, (FUnknown*) processor })
-            if (object != nullptr)
-                object->release();
-
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
+        if (processor != nullptr)
+            processor->release();
     }
 
     Vst::ParamID parameterId (const char* title) const
@@ -221,11 +167,9 @@ struct HostedModule
         return 0;
     }
 
-    OpenModule module;
+    ConnectedModule parts;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
     Vst::IAudioProcessor* processor = nullptr;
     bool ready = false;
 };
