@@ -97,6 +97,43 @@ int marginPixelsNotGrey (const juce::Image& image, juce::Rectangle<float> canvas
     return notGrey;
 }
 
+// Every gesture the plug-in begins on a parameter, as the host hears it.
+struct GestureCounter final : juce::AudioProcessorParameter::Listener
+{
+    explicit GestureCounter (juce::AudioProcessor& hostedToWatch) : hosted (hostedToWatch)
+    {
+        for (auto* parameter : hosted.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~GestureCounter() override
+    {
+        for (auto* parameter : hosted.getParameters())
+            parameter->removeListener (this);
+    }
+
+    void parameterValueChanged (int, float) override {}
+
+    void parameterGestureChanged (int, bool gestureIsStarting) override
+    {
+        if (gestureIsStarting)
+            ++begun;
+    }
+
+    juce::AudioProcessor& hosted;
+    std::atomic<int> begun { 0 };
+};
+
+// The index of the hosted parameter of that name; -1 when there is none.
+int parameterIndex (juce::AudioProcessor& hosted, const juce::String& name)
+{
+    for (int i = 0; i < hosted.getParameters().size(); ++i)
+        if (hosted.getParameters()[i]->getName (100) == name)
+            return i;
+
+    return -1;
+}
+
 // The window's own picture at a size, drawn in this process by the same code the module is built
 // from, once its meters have looked at their levels.
 juce::Image windowPicture (GuipluginAudioProcessor& processor, int width, int height)
@@ -246,7 +283,7 @@ TEST_F (HostedEditorTest, StateSavedWhileTheWindowIsOpenRoundTrips)
     for (const auto& [index, value] : changes)
         first->getParameters()[index]->setValueNotifyingHost (value);
 
-    // Let the window follow (the type buttons switch type A off), then save on the host's thread.
+    // Let the window follow, then save on the host's thread.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     // Some hosts save from a thread of their own. The framework's host takes the message manager's
@@ -355,4 +392,99 @@ TEST_F (HostedEditorTest, AHostSizingTheViewWithoutAskingSeesTheWholeDesign)
         EXPECT_GT (alike.shareWithin, smallestShareWithin);
         EXPECT_EQ (notGrey, 0) << "pixels of the margins that are not the window's grey";
     }
+}
+
+// A host restoring a state with types A and C on, then automating type E on, while the window is
+// open: the same parameters and the same sound as an instance with its window closed (the processor
+// plays A, the first type on), and not one gesture reaches the host.
+TEST_F (HostedEditorTest, ARestoreAndAutomationWithTheWindowOpenReachTheHostUnchanged)
+{
+    ASSERT_TRUE (DesktopCapture::displayAvailable()) << "no X display: run under xvfb-run";
+
+    auto source = HostedModule::load();
+    auto withWindow = HostedModule::load();
+    auto withoutWindow = HostedModule::load();
+    ASSERT_TRUE (source != nullptr && withWindow != nullptr && withoutWindow != nullptr);
+
+    const auto typeA = parameterIndex (*source, "Type A");
+    const auto typeC = parameterIndex (*source, "Type C");
+    const auto typeE = parameterIndex (*source, "Type E");
+    ASSERT_TRUE (typeA >= 0 && typeC >= 0 && typeE >= 0);
+
+    // Type A is on by default; the state written carries the value at once.
+    source->getParameters().getUnchecked (typeC)->setValueNotifyingHost (1.0f);
+    const auto state = HostedModule::stateOf (*source);
+
+    auto window = openWindow (*withWindow);
+    ASSERT_NE (window, nullptr);
+    GestureCounter gestures (*withWindow);
+
+    const auto& parameters = withWindow->getParameters();
+    const auto& reference = withoutWindow->getParameters();
+    ASSERT_EQ (parameters.size(), reference.size());
+
+    const auto differingParameters = [&]
+    {
+        juce::StringArray names;
+
+        for (int i = 0; i < parameters.size(); ++i)
+            if (parameters.getUnchecked (i)->getValue() != reference.getUnchecked (i)->getValue())
+                names.add (parameters.getUnchecked (i)->getName (100));
+
+        return names.joinIntoString (", ");
+    };
+
+    const auto typesOn = [&parameters] (std::initializer_list<int> indices)
+    {
+        for (auto index : indices)
+            if (parameters.getUnchecked (index)->getValue() != 1.0f)
+                return false;
+
+        return true;
+    };
+
+    for (auto* instance : { withWindow.get(), withoutWindow.get() })
+        instance->setStateInformation (state.getData(), (int) state.getSize());
+
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return typesOn ({ typeA, typeC }) && differingParameters().isEmpty(); }))
+        << "differing: " << differingParameters();
+
+    for (auto* instance : { withWindow.get(), withoutWindow.get() })
+        instance->getParameters().getUnchecked (typeE)->setValueNotifyingHost (1.0f);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&]
+                                      { return typesOn ({ typeA, typeC, typeE }) && differingParameters().isEmpty(); }))
+        << "differing: " << differingParameters();
+
+    EXPECT_EQ (gestures.begun, 0);
+
+    // The same input through both: the same output, sample for sample (one machine, one build).
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> blocks[2] { { 2, blockSize }, { 2, blockSize } };
+    juce::MidiBuffer midi;
+    juce::Random random (3);
+
+    for (auto* instance : { withWindow.get(), withoutWindow.get() })
+        instance->prepareToPlay (48000.0, blockSize);
+
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                blocks[0].setSample (channel, i, 0.5f * random.nextFloat() - 0.25f);
+
+        blocks[1].makeCopyOf (blocks[0]);
+        withWindow->processBlock (blocks[0], midi);
+        withoutWindow->processBlock (blocks[1], midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (blocks[0].getSample (channel, i), blocks[1].getSample (channel, i)) << "block " << block << ", channel " << channel << ", sample " << i;
+    }
+
+    for (auto* instance : { withWindow.get(), withoutWindow.get() })
+        instance->releaseResources();
+
+    window.reset();
 }
