@@ -7,6 +7,7 @@
 #include <BinaryData.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace
@@ -15,7 +16,6 @@ using Style = juce::Slider::SliderStyle;
 
 const juce::Identifier sizeRatioKey { "sizeRatio" };
 constexpr double defaultSizeRatio = 0.5;
-constexpr int typeRadioGroup = 42;
 
 juce::Image imageFromMemory (const void* data, int size)
 {
@@ -135,12 +135,36 @@ const juce::Rectangle<int> sm2Bounds { 543, 682, 33, 35 };
 const juce::Rectangle<int> powerBounds { 9, 40, 88, 42 };
 const juce::Rectangle<int> screenBounds { 164, 255, 432, 224 };
 
+const juce::Rectangle<int> otherChildBounds[] { gainReductionBounds, presetBoxBounds, meterLeftBounds, meterRightBounds, saveBounds, deleteBounds, previousBounds, nextBounds, agBounds, smBounds, sm2Bounds, powerBounds, screenBounds };
+
 constexpr juce::uint64 gainReductionFrames = 60;
 
 //==============================================================================
+// The largest scale at which every child's shown rectangle still has int coordinates: the
+// farthest design edge of any child (the knobs right of the canvas reach x 1534) times the scale
+// stays within int. Beyond it the framework's float-to-int conversions of the children's bounds
+// overflow.
+double largestLayoutScale()
+{
+    auto farthest = juce::jmax (GuipluginAudioProcessorEditor::designWidth, GuipluginAudioProcessorEditor::designHeight);
+    const auto reach = [&farthest] (juce::Rectangle<int> bounds)
+    { farthest = juce::jmax (farthest, bounds.getRight(), bounds.getBottom()); };
+
+    for (const auto& knob : knobs)
+        reach (knob.bounds);
+
+    for (auto bounds : typeButtonBounds)
+        reach (bounds);
+
+    for (auto bounds : otherChildBounds)
+        reach (bounds);
+
+    return (double) std::numeric_limits<int>::max() / (double) farthest;
+}
+
 // The window size for a stored ratio, truncated toward zero. A ratio that gives no window at all
 // (not a number, zero, negative, less than a pixel wide) opens at the default size; one whose
-// size leaves the range of int opens at the largest size the window can be dragged to.
+// layout cannot be represented opens at the largest size the window can be dragged to.
 juce::Point<int> windowSizeFor (double ratio)
 {
     const auto width = (double) GuipluginAudioProcessorEditor::designWidth * ratio;
@@ -149,10 +173,69 @@ juce::Point<int> windowSizeFor (double ratio)
     if (! (width >= 1.0 && height >= 1.0))
         return windowSizeFor (defaultSizeRatio);
 
-    if (height >= (double) std::numeric_limits<int>::max())
+    if (ratio > largestLayoutScale())
         return { GuipluginAudioProcessorEditor::designWidth, GuipluginAudioProcessorEditor::designHeight };
 
     return { (int) width, (int) height };
+}
+
+//==============================================================================
+// How the design canvas is shown in a window of a given size.
+//
+// A window of the design's shape is scaled by its width alone, the canvas at its top left, as the
+// corner and the host's size check keep it. Their sizes are whole pixels, so the shape is taken
+// with a pixel's play: the width lies within one pixel of the design's width at the window's height,
+// |1200 w - 926 h| <= 1200. That covers every size the constrainer, the VST3 client's size check
+// (it rounds up) and a stored ratio (both sides truncated) give.
+//
+// Any other shape (a host that sizes the window without asking) shows the whole canvas at the
+// largest scale that fits, centred on whole pixels; the margins are the window's grey.
+struct CanvasPlacement
+{
+    float scale = 0.0f; // window pixels per design unit; no layout unless above zero
+    juce::Point<float> origin; // where the canvas's top left lands, in whole pixels
+    float rightMargin = 0.0f; // between the canvas and the window's right edge
+    bool fitted = false; // the window is not of the design's shape
+
+    juce::AffineTransform canvasTransform() const
+    {
+        const auto scaling = juce::AffineTransform::scale (scale);
+        return fitted ? scaling.translated (origin) : scaling;
+    }
+
+    // For the children beyond the canvas's right edge: they stay beyond the window's, so a margin
+    // never shows them.
+    juce::AffineTransform beyondCanvasTransform() const
+    {
+        return fitted ? canvasTransform().translated (rightMargin, 0.0f) : canvasTransform();
+    }
+};
+
+bool hasDesignShape (int width, int height)
+{
+    using Editor = GuipluginAudioProcessorEditor;
+    return std::abs ((juce::int64) Editor::designHeight * width - (juce::int64) Editor::designWidth * height) <= (juce::int64) Editor::designHeight;
+}
+
+CanvasPlacement placementFor (int width, int height)
+{
+    using Editor = GuipluginAudioProcessorEditor;
+    CanvasPlacement placement;
+
+    if (hasDesignShape (width, height))
+    {
+        placement.scale = (float) width / (float) Editor::designWidth;
+        return placement;
+    }
+
+    placement.fitted = true;
+    placement.scale = juce::jmin ((float) width / (float) Editor::designWidth, (float) height / (float) Editor::designHeight);
+
+    const auto marginX = juce::jmax (0.0f, (float) width - (float) Editor::designWidth * placement.scale);
+    const auto marginY = juce::jmax (0.0f, (float) height - (float) Editor::designHeight * placement.scale);
+    placement.origin = { std::floor (marginX / 2.0f), std::floor (marginY / 2.0f) };
+    placement.rightMargin = marginX - placement.origin.x;
+    return placement;
 }
 } // namespace
 
@@ -234,12 +317,14 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     for (auto& screen : typeScreens)
         screen.setVisible (false);
 
+    // Each type button shows its own parameter. A click does not toggle it: its reaction makes the
+    // clicked type the only one on (selectType), so only the user's click ever writes a type.
     for (int type = 0; type < numTypes; ++type)
     {
         auto& button = typeButtons[(size_t) type];
         button.buttonImage = imageFromMemory (typeArt[type].button, typeArt[type].buttonSize);
-        button.setClickingTogglesState (true);
-        button.setRadioGroupId (typeRadioGroup, juce::sendNotification);
+        button.setClickingTogglesState (false);
+        button.setToggleable (true);
         addAndMakeVisible (button);
         button.onClick = [this, type]
         { onTypeButtonClicked (type); };
@@ -254,6 +339,8 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
 
 GuipluginAudioProcessorEditor::~GuipluginAudioProcessorEditor()
 {
+    // An open preset menu uses the preset look, which goes before the box that would close it.
+    presetBox.hidePopup();
     presetBox.setLookAndFeel (nullptr);
 
     for (auto index : knobLookResetOrder)
@@ -388,28 +475,41 @@ void GuipluginAudioProcessorEditor::applyStoredSize()
 
 void GuipluginAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    // Opaque, so the background is drawn at full opacity; also the margins' colour.
     g.setColour (juce::Colours::darkgrey);
-    g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, designWidth, designHeight);
+    const auto placement = placementFor (getWidth(), getHeight());
+
+    if (! placement.fitted)
+    {
+        g.drawImage (backgroundImage, 0, 0, getWidth(), getHeight(), 0, 0, designWidth, designHeight);
+        return;
+    }
+
+    g.fillAll();
+
+    if (placement.scale > 0.0f)
+        g.drawImageTransformed (backgroundImage, placement.canvasTransform());
 }
 
 void GuipluginAudioProcessorEditor::resized()
 {
-    // Below one pixel wide there is no scale to lay out at (the transform would have no inverse);
-    // the children keep the last layout and nothing is stored.
-    if (getWidth() < 1)
+    const auto placement = placementFor (getWidth(), getHeight());
+
+    // Below one pixel there is no scale to lay out at (the transform would have no inverse); the
+    // children keep the last layout and nothing is stored.
+    if (! (placement.scale > 0.0f))
         return;
 
-    const auto scale = (float) getWidth() / (float) designWidth;
-
-    // Every layout stores the ratio, so a resize is remembered even if the window closes at once.
+    // Every layout stores its scale, so a resize is remembered even if the window closes at once.
     if (auto* settings = appProperties.getCommonSettings (true))
-        settings->setValue (sizeRatioKey, (double) scale);
+        settings->setValue (sizeRatioKey, (double) placement.scale);
 
-    const auto transform = juce::AffineTransform::scale (scale);
-    const auto place = [&transform] (juce::Component& child, juce::Rectangle<int> bounds)
+    const auto transform = placement.canvasTransform();
+    const auto beyondCanvas = placement.beyondCanvasTransform();
+    const auto place = [&transform, &beyondCanvas] (juce::Component& child, juce::Rectangle<int> bounds)
     {
         child.setBounds (bounds);
-        child.setTransform (transform);
+        child.setTransform (bounds.getX() >= designWidth ? beyondCanvas : transform);
     };
 
     for (auto index : mainKnobLayoutOrder)
@@ -492,13 +592,44 @@ void GuipluginAudioProcessorEditor::onPowerButtonClicked()
 
 void GuipluginAudioProcessorEditor::onTypeButtonClicked (int type)
 {
-    if (typeButtons[(size_t) type].getToggleState())
+    const auto isOn = typeButtons[(size_t) type].getToggleState();
+    auto& shownOn = typeButtonShownOn[(size_t) type];
+
+    // A click does not toggle the button, so a click message with the state unchanged is the
+    // user's (mouse, keyboard or accessibility press); a changed state comes from the parameter
+    // (its attachment, on any host change, restore or preset load) or from selectType.
+    if (isOn == shownOn)
     {
-        for (int screen = 0; screen < numTypes; ++screen)
-            typeScreens[(size_t) screen].setVisible (screen == type);
+        selectType (type);
+        return;
     }
-    else
-    {
-        typeScreens[(size_t) type].setVisible (false);
-    }
+
+    shownOn = isOn;
+    showScreenOfPlayingType();
+}
+
+// The user's choice of a type: every other type that is on goes off, then this one on, each written
+// to its parameter by its attachment as one gesture. A type already on stays on (its parameter
+// keeps its value, so nothing is written).
+void GuipluginAudioProcessorEditor::selectType (int type)
+{
+    for (int other = 0; other < numTypes; ++other)
+        if (other != type)
+            typeButtons[(size_t) other].setToggleState (false, juce::sendNotification);
+
+    typeButtons[(size_t) type].setToggleState (true, juce::sendNotification);
+}
+
+// The processor plays the first type that is on, A to H: its screen alone shows; none with no
+// type on.
+void GuipluginAudioProcessorEditor::showScreenOfPlayingType()
+{
+    int playing = -1;
+
+    for (int type = numTypes; --type >= 0;)
+        if (typeButtons[(size_t) type].getToggleState())
+            playing = type;
+
+    for (int screen = 0; screen < numTypes; ++screen)
+        typeScreens[(size_t) screen].setVisible (screen == playing);
 }

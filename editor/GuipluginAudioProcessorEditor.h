@@ -25,8 +25,9 @@ class GuipluginAudioProcessor;
 
 //==============================================================================
 // The plug-in's window: every control on a fixed 926 x 1200 design canvas shown through one uniform
-// scale (width / 926), knobs and switches bound to the parameters, the preset box, the needle and
-// the two meters. The last scale is kept as "sizeRatio" in the common settings file.
+// scale (width / 926 at the design's shape; any other shape fits the whole canvas, centred, in the
+// window's grey), knobs and switches bound to the parameters, the preset box, the needle and the
+// two meters. The last scale is kept as "sizeRatio" in the common settings file.
 //
 // The members are declared in the order the window relies on when they are destroyed (in reverse):
 // the settings first, so a pending size is saved; attachments before the controls they watch; the
@@ -68,6 +69,8 @@ private:
     void onSm2ButtonClicked();
     void onPowerButtonClicked();
     void onTypeButtonClicked (int type);
+    void selectType (int type);
+    void showScreenOfPlayingType();
 
     //==============================================================================
     juce::Image backgroundImage;
@@ -78,6 +81,9 @@ private:
 
     // Each is the opposite of its switch's toggle state once construction is over.
     bool agClickFlag = false, smClickFlag = false, sm2ClickFlag = false, powerClickFlag = false;
+
+    // Each type button's toggle state as its click reaction last saw it (the buttons start off).
+    std::array<bool, numTypes> typeButtonShownOn {};
 
     std::array<Machinetogglebutton, numTypes> typeButtons {
         Machinetogglebutton ("typeA Button"),

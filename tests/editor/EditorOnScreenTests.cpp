@@ -129,3 +129,44 @@ TEST_F (EditorOnScreenTest, OpeningAndClosingOnTheDesktopRepeatedly)
         }
     }
 }
+
+// A host may close the window while the preset menu is open (the VST3 client closes menus first;
+// other hosts do not). The menu is drawn with the preset look, declared after the box that would
+// close the menu and so destroyed before it: the window closes the menu first, which hands the look
+// back while it lives. A look destroyed under the menu would vanish without a word, and the
+// framework asserts on it in builds with its assertions on (jassert in the look's destructor).
+TEST_F (EditorOnScreenTest, ClosingWithThePresetMenuOpenClosesTheMenuFirst)
+{
+    ASSERT_TRUE (DesktopCapture::displayAvailable()) << "no X display: run under xvfb-run";
+
+    std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor->createEditor()));
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    auto& box = EditorInspector::presetBox (*editor);
+    box.showPopup();
+
+    juce::Component* menu = nullptr;
+    ASSERT_TRUE (runMessageLoopUntil ([&]
+                                      {
+                                          menu = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+                                          return menu != nullptr && menu->isShowing(); }));
+    ASSERT_EQ (&menu->getLookAndFeel(), &EditorInspector::presetLook (*editor));
+
+    // Inherits the menu's look and hears it change.
+    struct LookWatcher final : juce::Component
+    {
+        void lookAndFeelChanged() override { ++changes; }
+        int changes = 0;
+    };
+
+    LookWatcher watcher;
+    menu->addChildComponent (watcher);
+    watcher.changes = 0;
+
+    editor.reset();
+
+    EXPECT_GT (watcher.changes, 0) << "the preset look was destroyed while the menu still used it";
+    EXPECT_TRUE (runMessageLoopUntil ([]
+                                      { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+}

@@ -7,8 +7,10 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <set>
 #include <thread>
@@ -61,19 +63,20 @@ std::vector<int> litTypeButtons (Editor& editor)
     return lit;
 }
 
-// Every write to the type parameters, in order: (type, on).
-struct TypeWrites final : juce::AudioProcessorParameter::Listener
+// What the parameters tell the host: every change of a type parameter, in order (type, on), and
+// every gesture begun on any parameter.
+struct ParameterTraffic final : juce::AudioProcessorParameter::Listener
 {
-    explicit TypeWrites (GuipluginAudioProcessor& processorToWatch) : processor (processorToWatch)
+    explicit ParameterTraffic (GuipluginAudioProcessor& processorToWatch) : processor (processorToWatch)
     {
-        for (auto* id : typeIds)
-            processor.getValueTreeState().getParameter (id)->addListener (this);
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
     }
 
-    ~TypeWrites() override
+    ~ParameterTraffic() override
     {
-        for (auto* id : typeIds)
-            processor.getValueTreeState().getParameter (id)->removeListener (this);
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
     }
 
     void parameterValueChanged (int index, float value) override
@@ -82,14 +85,55 @@ struct TypeWrites final : juce::AudioProcessorParameter::Listener
 
         for (int type = 0; type < Editor::numTypes; ++type)
             if (id == typeIds[type])
-                writes.emplace_back (type, value >= 0.5f);
+                typeWrites.emplace_back (type, value >= 0.5f);
     }
 
-    void parameterGestureChanged (int, bool) override {}
+    void parameterGestureChanged (int, bool gestureIsStarting) override
+    {
+        if (gestureIsStarting)
+            ++gesturesBegun;
+    }
 
     GuipluginAudioProcessor& processor;
-    std::vector<std::pair<int, bool>> writes;
+    std::vector<std::pair<int, bool>> typeWrites;
+    std::atomic<int> gesturesBegun { 0 };
 };
+
+std::vector<int> typesOn (GuipluginAudioProcessor& processor)
+{
+    std::vector<int> on;
+
+    for (int type = 0; type < Editor::numTypes; ++type)
+        if (rawValue (processor, typeIds[type]) != 0.0f)
+            on.push_back (type);
+
+    return on;
+}
+
+void setTypes (GuipluginAudioProcessor& processor, const std::vector<int>& typesToTurnOn)
+{
+    for (int type = 0; type < Editor::numTypes; ++type)
+        setParameter (processor, typeIds[type], std::find (typesToTurnOn.begin(), typesToTurnOn.end(), type) != typesToTurnOn.end() ? 1.0f : 0.0f);
+}
+
+// The processor's own state with only the given types on.
+juce::MemoryBlock stateWithTypes (GuipluginAudioProcessor& processor, const std::vector<int>& typesToTurnOn)
+{
+    auto tree = treeOf (blobOf (processor));
+
+    for (auto child : tree)
+        for (int type = 0; type < Editor::numTypes; ++type)
+            if (child["id"] == juce::var (typeIds[type]))
+                child.setProperty ("value", std::find (typesToTurnOn.begin(), typesToTurnOn.end(), type) != typesToTurnOn.end() ? 1.0 : 0.0, nullptr);
+
+    return bytesOf (tree);
+}
+
+// The screen of the type the processor plays: the first one on.
+std::vector<int> screenOfFirst (const std::vector<int>& on)
+{
+    return on.empty() ? std::vector<int> {} : std::vector<int> { on.front() };
+}
 
 struct KnobId
 {
@@ -135,11 +179,7 @@ struct EditorWindowTest : WithoutDocuments
 
     float parameterValue (const char* id) { return processor->getValueTreeState().getParameter (id)->getValue(); }
 
-    void setTypes (const std::vector<int>& typesOn)
-    {
-        for (int type = 0; type < Editor::numTypes; ++type)
-            setParameter (*processor, typeIds[type], std::find (typesOn.begin(), typesOn.end(), type) != typesOn.end() ? 1.0f : 0.0f);
-    }
+    void setTypes (const std::vector<int>& typesToTurnOn) { ::setTypes (*processor, typesToTurnOn); }
 
     // Writes the setting where the window will read it.
     static void storeSizeRatio (const juce::String& text)
@@ -277,35 +317,86 @@ TEST_F (EditorWindowTest, DoubleClickingAKnobSetsItsParameterDefault)
 }
 
 //==============================================================================
-TEST_F (EditorWindowTest, OpeningLeavesOnlyTheLastActiveTypeOnWithItsScreen)
+// Opening the window, a restore and automation with it open leave every parameter as with it
+// closed: the window begins no gesture. Each type button shows its own parameter; the screen shows
+// the type the processor plays, the first one on.
+TEST_F (EditorWindowTest, TheWindowChangesNoParameterOnOpeningRestoreOrAutomation)
 {
+    using Change = std::function<void (GuipluginAudioProcessor&)>;
+
+    const auto restore = [] (std::vector<int> typesToRestore) -> Change
+    {
+        return [typesToRestore] (GuipluginAudioProcessor& p)
+        { readBlob (p, stateWithTypes (p, typesToRestore)); };
+    };
+
+    const auto automate = [] (int type, bool on) -> Change
+    {
+        return [type, on] (GuipluginAudioProcessor& p)
+        { setParameter (p, typeIds[type], on ? 1.0f : 0.0f); };
+    };
+
+    // The attachment then follows on the message thread, later.
+    const auto automateFromAnotherThread = [] (int type, bool on) -> Change
+    {
+        return [type, on] (GuipluginAudioProcessor& p)
+        {
+            std::thread host ([&]
+                              { setParameter (p, typeIds[type], on ? 1.0f : 0.0f); });
+            host.join();
+        };
+    };
+
     struct Case
     {
-        std::vector<int> typesOn;
-        std::vector<int> lit; // also the visible screen
+        const char* what;
+        std::vector<int> typesOnOpening;
+        Change change; // with the window open; none when only opening
+        std::vector<int> on;
     };
 
     const Case cases[] {
-        { {}, {} },
-        { { 0 }, { 0 } },
-        { { 1, 4 }, { 4 } },
-        { { 2, 7 }, { 7 } },
-        { { 0, 1, 2, 3, 4, 5, 6, 7 }, { 7 } },
+        { "opening with no type on", {}, {}, {} },
+        { "opening with A on", { 0 }, {}, { 0 } },
+        { "opening with B and E on", { 1, 4 }, {}, { 1, 4 } },
+        { "opening with C and H on", { 2, 7 }, {}, { 2, 7 } },
+        { "opening with every type on", { 0, 1, 2, 3, 4, 5, 6, 7 }, {}, { 0, 1, 2, 3, 4, 5, 6, 7 } },
+        { "restoring A and C", { 0 }, restore ({ 0, 2 }), { 0, 2 } },
+        { "restoring B and E over A", { 0 }, restore ({ 1, 4 }), { 1, 4 } },
+        { "restoring no type", { 0 }, restore ({}), {} },
+        { "automation turning C on beside A", { 0 }, automate (2, true), { 0, 2 } },
+        { "automation turning A off beside C", { 0, 2 }, automate (0, false), { 2 } },
+        { "automation turning the only type off", { 3 }, automate (3, false), {} },
+        { "automation from another thread turning G on beside B", { 1 }, automateFromAnotherThread (6, true), { 1, 6 } },
     };
+
+    auto closed = makeProcessor(); // the same steps with no window
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (::testing::PrintToString (c.typesOn));
+        SCOPED_TRACE (c.what);
+        setTypes (c.typesOnOpening);
+        ::setTypes (*closed, c.typesOnOpening);
 
-        setTypes (c.typesOn);
+        ParameterTraffic traffic (*processor);
         auto editor = openEditor();
 
-        EXPECT_EQ (litTypeButtons (*editor), c.lit);
-        EXPECT_EQ (visibleScreens (*editor), c.lit);
+        if (c.change)
+        {
+            c.change (*processor);
+            c.change (*closed);
+        }
 
-        // The radio group wrote false to every type it switched off.
-        for (int type = 0; type < Editor::numTypes; ++type)
-            EXPECT_EQ (parameterValue (typeIds[type]), c.lit == std::vector<int> { type } ? 1.0f : 0.0f) << typeIds[type];
+        EXPECT_TRUE (runMessageLoopUntil ([&]
+                                          { return litTypeButtons (*editor) == c.on; }));
+        EXPECT_EQ (typesOn (*processor), c.on);
+        EXPECT_EQ (typesOn (*closed), c.on);
+
+        for (int i = 0; i < processor->getParameters().size(); ++i)
+            EXPECT_EQ (processor->getParameters()[i]->getValue(), closed->getParameters()[i]->getValue()) << processor->getParameters()[i]->getName (100);
+
+        EXPECT_EQ (traffic.gesturesBegun, 0);
+        EXPECT_EQ (visibleScreens (*editor), screenOfFirst (c.on));
     }
 }
 
@@ -346,38 +437,61 @@ TEST_F (EditorWindowTest, ASwitchShowsItsParameterAndItsReactionRanOnlyWhenItWas
     }
 }
 
-TEST_F (EditorWindowTest, TypeButtonsSwitchExclusivelyAndShowTheirScreen)
+// Only the user's click writes a type: it makes the clicked type the only one on, the others
+// switched off first, each change one gesture. A type already on is written on again, which the
+// framework skips as its value does not change: nothing reaches the host.
+TEST_F (EditorWindowTest, AClickOnATypeMakesItTheOnlyOneOn)
 {
-    setTypes ({ 0 });
-    auto editor = openEditor();
-    ASSERT_EQ (visibleScreens (*editor), std::vector<int> { 0 });
+    using Writes = std::vector<std::pair<int, bool>>;
 
+    struct Case
     {
-        // A click on B while A is on: A is written off first, then B on.
-        TypeWrites writes (*processor);
-        click (EditorInspector::typeButton (*editor, 1));
+        const char* what;
+        std::vector<int> typesOn;
+        int clicked;
+        Writes writes;
+    };
 
-        EXPECT_EQ (writes.writes, (std::vector<std::pair<int, bool>> { { 0, false }, { 1, true } }));
-        EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 1 });
-        EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
+    const Case cases[] {
+        { "B while A is on", { 0 }, 1, { { 0, false }, { 1, true } } },
+        { "B while B is on", { 1 }, 1, {} },
+        { "A while A and C are on", { 0, 2 }, 0, { { 2, false } } },
+        { "D while B and F are on", { 1, 5 }, 3, { { 1, false }, { 5, false }, { 3, true } } },
+        { "E with no type on", {}, 4, { { 4, true } } },
+    };
+
+    for (auto byKeyboard : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (byKeyboard ? ", by the return key" : ", by the mouse"));
+            setTypes (c.typesOn);
+            auto editor = openEditor();
+            ASSERT_EQ (visibleScreens (*editor), screenOfFirst (c.typesOn));
+
+            ParameterTraffic traffic (*processor);
+            auto& button = EditorInspector::typeButton (*editor, c.clicked);
+
+            if (byKeyboard)
+            {
+                // The key press clicks the button later, from the message loop.
+                ASSERT_TRUE (static_cast<juce::Component&> (button).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+                EXPECT_TRUE (runMessageLoopUntil ([&]
+                                                  { return traffic.typeWrites.size() == c.writes.size() && litTypeButtons (*editor) == std::vector<int> { c.clicked }; }));
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+            else
+            {
+                click (button);
+            }
+
+            EXPECT_EQ (traffic.typeWrites, c.writes);
+            EXPECT_EQ (traffic.gesturesBegun, (int) c.writes.size());
+            EXPECT_EQ (typesOn (*processor), std::vector<int> { c.clicked });
+            EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { c.clicked });
+            EXPECT_EQ (visibleScreens (*editor), std::vector<int> { c.clicked });
+        }
     }
-
-    // The lit button again: it stays on with its screen alone.
-    click (EditorInspector::typeButton (*editor, 1));
-    EXPECT_EQ (parameterValue ("typeBbutton"), 1.0f);
-    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 1 });
-    EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 1 });
-
-    // The host turning another type on keeps them exclusive.
-    setParameter (*processor, "typeGbutton", 1.0f);
-    EXPECT_EQ (parameterValue ("typeBbutton"), 0.0f);
-    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> { 6 });
-    EXPECT_EQ (visibleScreens (*editor), std::vector<int> { 6 });
-
-    // The host turning the active type off hides every screen.
-    setParameter (*processor, "typeGbutton", 0.0f);
-    EXPECT_EQ (litTypeButtons (*editor), std::vector<int> {});
-    EXPECT_EQ (visibleScreens (*editor), std::vector<int> {});
 }
 
 TEST_F (EditorWindowTest, ThePresetButtonsDriveTheBox)
@@ -457,21 +571,113 @@ TEST_F (EditorWindowTest, EveryChildSitsAtItsDesignRectangleThroughOneScale)
     }
 }
 
+// A host may give the window any size. Within a pixel of the design's shape (every size the corner
+// and the VST3 client's size check give; they round the other side) the width sets the scale, as
+// it always did; any other shape shows the whole canvas at the largest scale that fits, centred on
+// whole pixels. Every child on the canvas lies inside the window; those right of it stay beyond.
+TEST_F (EditorWindowTest, AnyWindowShapeShowsTheWholeDesignInsideTheWindow)
+{
+    auto editor = openEditor();
+
+    struct Case
+    {
+        int width, height;
+        bool designShape;
+    };
+
+    const Case cases[] {
+        { 926, 1200, true },
+        { 463, 600, true },
+        { 800, 1036, true }, // the VST3 client's size check from 1036 high: 799.4 wide, rounded up
+        { 800, 1037, true }, // the corner (to the nearest) or the size check (up) from 800 wide: 1036.7
+        { 562, 727, true }, // the size check's widest rounding: from 727 high, 561.002 wide, up to 562
+        { 309, 400, true }, // the smallest
+        { 277, 360, true }, // a stored 0.3
+        { 1852, 2400, true }, // a stored 2.0
+        { 800, 700, false },
+        { 900, 1200, false },
+        { 419, 399, false },
+        { 926, 1198, false },
+        { 2000, 300, false },
+        { 300, 2000, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        editor->setSize (c.width, c.height);
+
+        const auto transform = EditorInspector::typeButton (*editor, 0).getTransform();
+        const auto scale = c.designShape ? (float) c.width / 926.0f : juce::jmin ((float) c.width / 926.0f, (float) c.height / 1200.0f);
+        EXPECT_EQ (transform.mat00, scale);
+        EXPECT_EQ (transform.mat11, scale);
+        EXPECT_EQ (transform.mat01, 0.0f);
+        EXPECT_EQ (transform.mat10, 0.0f);
+        EXPECT_DOUBLE_EQ (EditorInspector::settings (*editor)->getDoubleValue ("sizeRatio"), (double) scale); // through its text
+
+        const auto canvas = juce::Rectangle<float> (926.0f, 1200.0f).transformedBy (transform);
+
+        if (c.designShape)
+        {
+            EXPECT_EQ (transform, juce::AffineTransform::scale (scale));
+        }
+        else
+        {
+            // Centred on whole pixels (the odd part of a margin goes right or below), inside the
+            // window, filling it one way.
+            EXPECT_EQ (canvas.getX(), std::floor (canvas.getX()));
+            EXPECT_EQ (canvas.getY(), std::floor (canvas.getY()));
+            const auto extraRight = (float) c.width - canvas.getRight() - canvas.getX();
+            const auto extraBelow = (float) c.height - canvas.getBottom() - canvas.getY();
+            EXPECT_TRUE (extraRight >= 0.0f && extraRight < 2.0f) << extraRight;
+            EXPECT_TRUE (extraBelow >= 0.0f && extraBelow < 2.0f) << extraBelow;
+            EXPECT_TRUE (canvas.getWidth() > (float) c.width - 0.01f || canvas.getHeight() > (float) c.height - 0.01f);
+        }
+
+        for (int i = 0; i < editor->getNumChildComponents(); ++i)
+        {
+            auto* child = editor->getChildComponent (i);
+
+            if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                continue;
+
+            const auto shown = child->getBoundsInParent();
+
+            if (child->getX() >= 926)
+                EXPECT_GE (shown.getX(), c.width) << i; // never shown, never clicked
+            else
+                EXPECT_TRUE (editor->getLocalBounds().contains (shown)) << i << ": " << shown.toString();
+        }
+    }
+
+    // The corner gives the design's shape at any size it is asked for.
+    for (auto request : { juce::Point<int> (5000, 5000), juce::Point<int> (10, 10), juce::Point<int> (700, 2000), juce::Point<int> (2000, 700), juce::Point<int> (517, 600) })
+    {
+        editor->setBoundsConstrained ({ 0, 0, request.x, request.y });
+        SCOPED_TRACE (editor->getBounds().toString());
+        EXPECT_EQ (EditorInspector::typeButton (*editor, 0).getTransform(), juce::AffineTransform::scale ((float) editor->getWidth() / 926.0f));
+    }
+}
+
 TEST_F (EditorWindowTest, TheBackgroundFillsTheWindowAtEveryScale)
 {
     const auto background = juce::ImageCache::getFromMemory (BinaryData::Korvalune_BG_png, BinaryData::Korvalune_BG_pngSize);
     auto editor = openEditor();
 
-    for (auto width : { 926, 463 })
+    const auto paintedBackground = [&editor]
     {
-        SCOPED_TRACE (width);
-        editor->setSize (width, width * 1200 / 926);
-
         juce::Image painted (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
-        {
-            juce::Graphics g (painted);
-            editor->paint (g);
-        }
+        juce::Graphics g (painted);
+        editor->paint (g);
+        return painted;
+    };
+
+    // The design's shape: stretched over the whole window, as it always was.
+    for (auto size : { juce::Point<int> (926, 1200), juce::Point<int> (463, 600), juce::Point<int> (800, 1037) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto painted = paintedBackground();
 
         juce::Image expected (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
         {
@@ -482,6 +688,39 @@ TEST_F (EditorWindowTest, TheBackgroundFillsTheWindowAtEveryScale)
         for (int y = 0; y < painted.getHeight(); y += 37)
             for (int x = 0; x < painted.getWidth(); x += 29)
                 ASSERT_EQ (painted.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
+    }
+
+    // Any other shape: the background on the fitted canvas, the margins in the window's grey.
+    for (auto size : { juce::Point<int> (800, 700), juce::Point<int> (419, 399), juce::Point<int> (900, 1200) })
+    {
+        SCOPED_TRACE (size.toString());
+        editor->setSize (size.x, size.y);
+        const auto painted = paintedBackground();
+        const auto canvas = juce::Rectangle<float> (926.0f, 1200.0f).transformedBy (EditorInspector::typeButton (*editor, 0).getTransform());
+
+        juce::Image expected (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        {
+            juce::Graphics g (expected);
+            g.drawImage (background, canvas);
+        }
+
+        for (int y = 0; y < painted.getHeight(); y += 7)
+        {
+            for (int x = 0; x < painted.getWidth(); x += 5)
+            {
+                const auto pixel = juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f);
+
+                if (! canvas.reduced (1.0f).contains (pixel) && canvas.expanded (1.0f).contains (pixel))
+                    continue; // edge pixels blend the two
+
+                const auto shown = painted.getPixelAt (x, y);
+                const auto wanted = canvas.contains (pixel) ? expected.getPixelAt (x, y) : juce::Colours::darkgrey;
+                ASSERT_NEAR (shown.getRed(), wanted.getRed(), 2) << x << ", " << y;
+                ASSERT_NEAR (shown.getGreen(), wanted.getGreen(), 2) << x << ", " << y;
+                ASSERT_NEAR (shown.getBlue(), wanted.getBlue(), 2) << x << ", " << y;
+                ASSERT_EQ (shown.getAlpha(), 255) << x << ", " << y;
+            }
+        }
     }
 }
 
@@ -537,7 +776,14 @@ TEST_F (EditorWindowTest, TheStoredRatioSetsTheSize)
         { "-inf", { 463, 600 } },
         { "not a number", { 463, 600 } },
         { "", { 463, 600 } },
-        // ...and sizes beyond the range of int at the largest the window can be dragged to.
+        // ...and ratios whose layout leaves the range of int at the largest the window can be
+        // dragged to. The farthest design edge, the knobs right of the canvas at x 1534, reaches
+        // INT_MAX at the ratio 2147483647 / 1534 = 1399924.15: the window fits in int well beyond.
+        { "1399924", { (int) (926.0 * 1399924.0), (int) (1200.0 * 1399924.0) } },
+        { "1399925", { 926, 1200 } },
+        { "1500000", { 926, 1200 } },
+        { "1650000", { 926, 1200 } },
+        { "1789000", { 926, 1200 } },
         { "inf", { 926, 1200 } },
         { "1e300", { 926, 1200 } },
         { "3000000", { 926, 1200 } },
@@ -609,13 +855,20 @@ TEST_F (EditorWindowTest, SizesOutsideTheLimitsNeverBreakTheLayout)
         EXPECT_EQ (EditorInspector::settings (*editor)->getValue ("sizeRatio"), storedBefore);
     }
 
-    for (auto size : { juce::Point<int> (1, 1), juce::Point<int> (1, 0), juce::Point<int> (100000, 3) })
+    struct Size
     {
-        SCOPED_TRACE (size.toString());
-        editor->setSize (size.x, size.y);
+        int width, height;
+        float scale;
+    };
+
+    // Within a pixel of the design's shape, the width sets the scale; otherwise the whole canvas fits.
+    for (auto size : { Size { 1, 1, 1.0f / 926.0f }, Size { 1, 0, 1.0f / 926.0f }, Size { 100000, 3, 3.0f / 1200.0f } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor->setSize (size.width, size.height);
         const auto scale = EditorInspector::typeButton (*editor, 0).getTransform().mat00;
         EXPECT_TRUE (std::isfinite (scale) && scale > 0.0f);
-        EXPECT_FLOAT_EQ (scale, (float) size.x / 926.0f);
+        EXPECT_FLOAT_EQ (scale, size.scale);
     }
 
     // Painting at any of these sizes is harmless.
@@ -699,7 +952,8 @@ TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
     EXPECT_TRUE (runMessageLoopUntil ([&]
                                       { return state()[presetModified] == juce::var (true); }));
 
-    // What the window shows round-trips through a fresh instance with its own window open.
+    // What the window shows round-trips through a fresh instance with its own window open: types
+    // A and C on, the screen of A, which plays.
     setParameter (*processor, "typeCbutton", 1.0f);
     const auto blob = blobOf (*processor);
     auto other = makeProcessor();
@@ -707,7 +961,8 @@ TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
     readBlob (*other, blob);
 
     EXPECT_EQ (blobOf (*other), blob);
-    EXPECT_EQ (visibleScreens (*otherEditor), std::vector<int> { 2 });
+    EXPECT_EQ (litTypeButtons (*otherEditor), (std::vector<int> { 0, 2 }));
+    EXPECT_EQ (visibleScreens (*otherEditor), std::vector<int> { 0 });
     EXPECT_NEAR (EditorInspector::knob (*otherEditor, 0).getValue(), drive.getValue(), 1.0e-6);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OpenModule.h"
+#include "ConnectedModule.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -23,9 +23,6 @@
 namespace DirectHost
 {
 using namespace Steinberg;
-
-constexpr uint32 manufacturerCode = 0x4d616e75; // "Manu"
-constexpr uint32 pluginCode = 0x4b52564c; // "KRVL"
 
 // Stack objects handed to the module for the length of a call: no reference counting. The SDK's
 // interfaces are released through their own methods, never deleted through a base pointer.
@@ -96,17 +93,6 @@ struct FixedChanges final : public Uncounted<Vst::IParameterChanges>
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-template <typename Interface>
-Interface* queryFrom (FUnknown* object)
-{
-    Interface* result = nullptr;
-
-    if (object == nullptr || object->queryInterface (Interface::iid, (void**) &result) != kResultOk)
-        return nullptr;
-
-    return result;
-}
-
 // How the host sets an instance up: its layout, the largest block it promises (each value one
 // setupProcessing call, in order) and the processing mode.
 struct HostSetup
@@ -121,31 +107,10 @@ struct HostSetup
 struct Instance
 {
     Instance (IPluginFactory* factory, const HostSetup& setup)
+        : parts (factory), component (parts.component), controller (parts.controller)
     {
-        if (factory == nullptr)
+        if (! parts.connected)
             return;
-
-        const FUID componentId (0xABCDEF01, 0x9182FAEB, manufacturerCode, pluginCode);
-
-        if (factory->createInstance (componentId.toTUID(), Vst::IComponent::iid, (void**) &component) != kResultOk
-            || component->initialize (nullptr) != kResultOk)
-            return;
-
-        TUID controllerId;
-        component->getControllerClassId (controllerId);
-
-        if (factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &controller) != kResultOk
-            || controller->initialize (nullptr) != kResultOk)
-            return;
-
-        componentPoint = queryFrom<Vst::IConnectionPoint> (component);
-        controllerPoint = queryFrom<Vst::IConnectionPoint> (controller);
-
-        if (componentPoint == nullptr || controllerPoint == nullptr)
-            return;
-
-        componentPoint->connect (controllerPoint);
-        controllerPoint->connect (componentPoint);
 
         processor = queryFrom<Vst::IAudioProcessor> (component);
 
@@ -179,27 +144,8 @@ struct Instance
             component->setActive (false);
         }
 
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint);
-            controllerPoint->disconnect (componentPoint);
-        }
-
-        for (FUnknown* object : { (FUnknown*) componentPoint, (FUnknown*) controllerPoint, (FUnknown*) processor })
-            if (object != nullptr)
-                object->release();
-
-        if (controller != nullptr)
-        {
-            controller->terminate();
-            controller->release();
-        }
-
-        if (component != nullptr)
-        {
-            component->terminate();
-            component->release();
-        }
+        if (processor != nullptr)
+            processor->release();
     }
 
     Vst::ParamID parameterId (const char* title) const
@@ -216,10 +162,9 @@ struct Instance
         return 0;
     }
 
+    ConnectedParts parts;
     Vst::IComponent* component = nullptr;
     Vst::IEditController* controller = nullptr;
-    Vst::IConnectionPoint* componentPoint = nullptr;
-    Vst::IConnectionPoint* controllerPoint = nullptr;
     Vst::IAudioProcessor* processor = nullptr;
     bool ready = false;
 
