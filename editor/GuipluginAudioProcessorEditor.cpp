@@ -143,7 +143,8 @@ constexpr juce::uint64 gainReductionFrames = 60;
 // The largest scale at which every child's shown rectangle still has int coordinates: the
 // farthest design edge of any child (the knobs right of the canvas reach x 1534) times the scale
 // stays within int. Beyond it the framework's float-to-int conversions of the children's bounds
-// overflow.
+// overflow. The framework transforms in single precision, whose steps are 128 just below 2^31: the
+// limit keeps a few steps clear of INT_MAX, so a product rounded up still converts.
 double largestLayoutScale()
 {
     auto farthest = juce::jmax (GuipluginAudioProcessorEditor::designWidth, GuipluginAudioProcessorEditor::designHeight);
@@ -159,7 +160,8 @@ double largestLayoutScale()
     for (auto bounds : otherChildBounds)
         reach (bounds);
 
-    return (double) std::numeric_limits<int>::max() / (double) farthest;
+    constexpr double roundingRoom = 1024.0;
+    return ((double) std::numeric_limits<int>::max() - roundingRoom) / (double) farthest;
 }
 
 // The window size for a stored ratio, truncated toward zero. A ratio that gives no window at all
@@ -221,6 +223,12 @@ CanvasPlacement placementFor (int width, int height)
 {
     using Editor = GuipluginAudioProcessorEditor;
     CanvasPlacement placement;
+
+    // A host may give any size: beyond the largest layout that can be represented, the canvas is
+    // placed in the top left part of that size, and the rest of the window is margin.
+    const auto largest = largestLayoutScale();
+    width = juce::jmin (width, (int) ((double) Editor::designWidth * largest));
+    height = juce::jmin (height, (int) ((double) Editor::designHeight * largest));
 
     if (hasDesignShape (width, height))
     {

@@ -15,6 +15,10 @@ public:
     // Off look on top, on look below; null until the owner assigns it.
     juce::Image buttonImage;
 
+    // A checkable toggle button to assistive technology. When a click does not toggle the state
+    // (the owner decides what a click means), its toggle action is a click too.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 protected:
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
 

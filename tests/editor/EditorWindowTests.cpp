@@ -460,30 +460,42 @@ TEST_F (EditorWindowTest, AClickOnATypeMakesItTheOnlyOneOn)
         { "E with no type on", {}, 4, { { 4, true } } },
     };
 
-    for (auto byKeyboard : { false, true })
+    // The mouse clicks at once; the return key and assistive technology's press and toggle click
+    // the button later, from the message loop.
+    // The handler a screen reader would be given (the framework hands one out only to a window on
+    // a desktop).
+    const auto assistive = [] (Machinetogglebutton& button, juce::AccessibilityActionType action)
+    { return button.createAccessibilityHandler()->getActions().invoke (action); };
+
+    const std::pair<const char*, std::function<bool (Machinetogglebutton&)>> ways[] {
+        { "by the mouse", [] (juce::Button& button)
+          {
+              click (button);
+              return true;
+          } },
+        { "by the return key", [] (juce::Button& button)
+          { return static_cast<juce::Component&> (button).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); } },
+        { "by an assistive press", [&] (Machinetogglebutton& button)
+          { return assistive (button, juce::AccessibilityActionType::press); } },
+        { "by an assistive toggle", [&] (Machinetogglebutton& button)
+          { return assistive (button, juce::AccessibilityActionType::toggle); } },
+    };
+
+    for (const auto& [way, press] : ways)
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (c.what) + (byKeyboard ? ", by the return key" : ", by the mouse"));
+            SCOPED_TRACE (juce::String (c.what) + ", " + way);
             setTypes (c.typesOn);
             auto editor = openEditor();
             ASSERT_EQ (visibleScreens (*editor), screenOfFirst (c.typesOn));
 
             ParameterTraffic traffic (*processor);
             auto& button = EditorInspector::typeButton (*editor, c.clicked);
-
-            if (byKeyboard)
-            {
-                // The key press clicks the button later, from the message loop.
-                ASSERT_TRUE (static_cast<juce::Component&> (button).keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-                EXPECT_TRUE (runMessageLoopUntil ([&]
-                                                  { return traffic.typeWrites.size() == c.writes.size() && litTypeButtons (*editor) == std::vector<int> { c.clicked }; }));
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-            }
-            else
-            {
-                click (button);
-            }
+            ASSERT_TRUE (press (button));
+            EXPECT_TRUE (runMessageLoopUntil ([&]
+                                              { return traffic.typeWrites.size() == c.writes.size() && litTypeButtons (*editor) == std::vector<int> { c.clicked }; }));
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
             EXPECT_EQ (traffic.typeWrites, c.writes);
             EXPECT_EQ (traffic.gesturesBegun, (int) c.writes.size());
@@ -778,8 +790,11 @@ TEST_F (EditorWindowTest, TheStoredRatioSetsTheSize)
         { "", { 463, 600 } },
         // ...and ratios whose layout leaves the range of int at the largest the window can be
         // dragged to. The farthest design edge, the knobs right of the canvas at x 1534, reaches
-        // INT_MAX at the ratio 2147483647 / 1534 = 1399924.15: the window fits in int well beyond.
-        { "1399924", { (int) (926.0 * 1399924.0), (int) (1200.0 * 1399924.0) } },
+        // INT_MAX at the ratio 2147483647 / 1534 = 1399924.15 (less a few single-precision steps,
+        // 1399923.48, since the framework transforms in floats): the window fits in int well beyond.
+        { "1399923", { (int) (926.0 * 1399923.0), (int) (1200.0 * 1399923.0) } },
+        { "1399924", { 926, 1200 } },
+        { "1399924.1", { 926, 1200 } },
         { "1399925", { 926, 1200 } },
         { "1500000", { 926, 1200 } },
         { "1650000", { 926, 1200 } },
@@ -861,8 +876,17 @@ TEST_F (EditorWindowTest, SizesOutsideTheLimitsNeverBreakTheLayout)
         float scale;
     };
 
-    // Within a pixel of the design's shape, the width sets the scale; otherwise the whole canvas fits.
-    for (auto size : { Size { 1, 1, 1.0f / 926.0f }, Size { 1, 0, 1.0f / 926.0f }, Size { 100000, 3, 3.0f / 1200.0f } })
+    // Within a pixel of the design's shape, the width sets the scale; otherwise the whole canvas
+    // fits. A host may give sizes whose layout could not be represented (beyond 1399923 times the
+    // design): the canvas then stops at the largest layout that can.
+    constexpr auto largest = (float) ((2147483647.0 - 1024.0) / 1534.0);
+    for (auto size : { Size { 1, 1, 1.0f / 926.0f },
+                       Size { 1, 0, 1.0f / 926.0f },
+                       Size { 100000, 3, 3.0f / 1200.0f },
+                       Size { 1500000000, 1943844492, largest },
+                       Size { 2000000000, 2000000000, largest },
+                       Size { 2147483647, 2147483647, largest },
+                       Size { 2147483647, 1200, 1.0f } })
     {
         SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
         editor->setSize (size.width, size.height);
