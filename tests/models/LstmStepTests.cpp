@@ -445,3 +445,28 @@ TEST (DenseLayer, SumsFourLanesThenReducesInItsOrder)
     dense.bias[0] = 0.5f;
     EXPECT_EQ (dense.forward (hidden), 2.5f);
 }
+
+// The input is any caller's array of floats: at every offset from a 16-byte boundary the same
+// bits as from an aligned copy.
+TEST (DenseLayer, ReadsItsInputAtAnyAlignment)
+{
+    DenseLayer dense;
+    alignas (16) float aligned[numUnits];
+    alignas (16) float shifted[numUnits + 3];
+    Noise noise (12);
+
+    for (int j = 0; j < numUnits; ++j)
+    {
+        aligned[j] = noise.next (1.0f);
+        dense.weights[j] = noise.next (1.0f);
+    }
+
+    dense.bias[0] = noise.next (1.0f);
+    const auto expected = dense.forward (aligned);
+
+    for (int offset = 1; offset < 4; ++offset)
+    {
+        std::copy (std::begin (aligned), std::end (aligned), shifted + offset);
+        EXPECT_TRUE (sameBits (dense.forward (shifted + offset), expected)) << "offset " << offset << " floats";
+    }
+}
