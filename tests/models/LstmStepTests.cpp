@@ -104,7 +104,7 @@ TYPED_TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
 
     const auto text = makeModelText (n, 100 + n);
     auto model = loadedModel (text);
-    ReferenceLstm reference (text);
+    PlainLstm<double> reference (text);
 
     auto signal = testSignal (numBlocks * ControlSchedule::blockSize, 7);
     std::vector<float> output (signal.size());
@@ -132,7 +132,7 @@ TYPED_TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
             else if (n == 3)
                 inputs = { in[i], schedule.value1 (block), schedule.value2 (block) };
 
-            const auto expected = reference.step (inputs) + (double) in[i];
+            const auto expected = reference.step (inputs.data()) + (double) in[i];
             worst = std::max (worst, std::abs (expected - (double) out[i]));
             largest = std::max (largest, std::abs (expected - (double) in[i]));
         }
