@@ -1,3 +1,4 @@
+#include "PlainLstm.h"
 #include "models/NeuralModel.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -6,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -15,7 +15,8 @@
 
 // The one-input block of a slot loaded with a random network of the engine's shape, in ns per
 // sample, and of two such slots run as a pair, next to a plain scalar single-precision LSTM over
-// the same weights. Every pass reads the same bounded input block and writes another, and runs
+// the same weights (the tests' reference, PlainLstm<float>, compiled here with this target's
+// flags). Every pass reads the same bounded input block and writes another, and runs
 // with subnormals flushed, as the block callback does: fed its own output, a network saturates
 // and its states decay into subnormal numbers, which costs a quarter more time than the plug-in
 // ever spends.
@@ -67,68 +68,6 @@ std::vector<float> inputBlock (bool reversed = false)
 
     return block;
 }
-
-//==============================================================================
-// The textbook LSTM as plain code: one dot product per gate row, exact activations.
-struct ScalarLstm
-{
-    explicit ScalarLstm (const nlohmann::json& text)
-    {
-        const auto& s = text.at ("state_dict");
-        const auto ih = s.at ("rec.weight_ih_l0").get<std::vector<std::vector<float>>>();
-        const auto hh = s.at ("rec.weight_hh_l0").get<std::vector<std::vector<float>>>();
-        const auto bih = s.at ("rec.bias_ih_l0").get<std::vector<float>>();
-        const auto bhh = s.at ("rec.bias_hh_l0").get<std::vector<float>>();
-
-        for (size_t r = 0; r < (size_t) numRows; ++r)
-        {
-            inputWeights[r] = ih[r][0];
-            bias[r] = bih[r] + bhh[r];
-            std::copy (hh[r].begin(), hh[r].end(), recurrentWeights[r].begin());
-        }
-
-        const auto lin = s.at ("lin.weight").get<std::vector<std::vector<float>>>();
-        std::copy (lin[0].begin(), lin[0].end(), denseWeights.begin());
-        denseBias = s.at ("lin.bias")[0].get<float>();
-    }
-
-    static float sigmoid (float z) { return 1.0f / (1.0f + std::exp (-z)); }
-
-    float process (float x)
-    {
-        std::array<float, numRows> z;
-
-        for (size_t r = 0; r < (size_t) numRows; ++r)
-        {
-            float sum = bias[r] + inputWeights[r] * x;
-
-            for (size_t j = 0; j < (size_t) numUnits; ++j)
-                sum += recurrentWeights[r][j] * h[j];
-
-            z[r] = sum;
-        }
-
-        float y = denseBias;
-
-        for (size_t u = 0; u < (size_t) numUnits; ++u)
-        {
-            const auto i = sigmoid (z[u]);
-            const auto f = sigmoid (z[u + numUnits]);
-            const auto g = std::tanh (z[u + 2 * numUnits]);
-            const auto o = sigmoid (z[u + 3 * numUnits]);
-            c[u] = f * c[u] + i * g;
-            h[u] = o * std::tanh (c[u]);
-            y += denseWeights[u] * h[u];
-        }
-
-        return y + x;
-    }
-
-    std::array<float, numRows> inputWeights {}, bias {};
-    std::array<std::array<float, numUnits>, numRows> recurrentWeights {};
-    std::array<float, numUnits> denseWeights {}, h {}, c {};
-    float denseBias = 0.0f;
-};
 
 void reportPerSample (benchmark::State& state)
 {
@@ -229,7 +168,7 @@ void stepBlock (benchmark::State& state)
 
 void scalarBlock (benchmark::State& state)
 {
-    auto lstm = std::make_unique<ScalarLstm> (randomModelText());
+    auto lstm = std::make_unique<testNetworks::PlainLstm<float>> (randomModelText());
     const auto input = inputBlock();
     std::vector<float> output (blockSize);
     const juce::ScopedNoDenormals noDenormals;
@@ -237,7 +176,7 @@ void scalarBlock (benchmark::State& state)
     for (auto _ : state)
     {
         for (size_t i = 0; i < input.size(); ++i)
-            output[i] = lstm->process (input[i]);
+            output[i] = lstm->step (&input[i]) + input[i];
 
         benchmark::DoNotOptimize (output.data());
         benchmark::ClobberMemory();

@@ -520,13 +520,15 @@ inline LSTM_STEP_INLINE void updateUnits (const LayerSet<numInputs, numLayers>& 
 
 //==============================================================================
 // The dense layer's output for the 40 values at input: four lane sums over the ten four-wide
-// groups, reduced as ((s1 + s3) + (s0 + s2)) + bias.
+// groups, reduced as ((s1 + s3) + (s0 + s2)) + bias. The input is the caller's and may lie
+// anywhere, so its loads are unaligned; the layer's own arrays are aligned by their type, and
+// their aligned loads fold into the products (as many instructions as with an aligned input).
 inline LSTM_STEP_INLINE float denseOutput (const DenseLayer& dense, const float* input) noexcept
 {
     auto sums = FourWide::zero();
 
     for (int m = 0; m < numUnits; m += FourWide::width)
-        sums = FourWide::add (sums, FourWide::mul (_mm_load_ps (input + m), _mm_load_ps (dense.weights + m)));
+        sums = FourWide::add (sums, FourWide::mul (FourWide::load (input + m), _mm_load_ps (dense.weights + m)));
 
     const auto pairs = FourWide::add (sums, _mm_movehl_ps (sums, sums)); // s0 + s2, s1 + s3
     const auto total = _mm_add_ss (_mm_shuffle_ps (pairs, pairs, 1), pairs); // (s1 + s3) + (s0 + s2)

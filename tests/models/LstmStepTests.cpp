@@ -104,7 +104,7 @@ TYPED_TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
 
     const auto text = makeModelText (n, 100 + n);
     auto model = loadedModel (text);
-    ReferenceLstm reference (text);
+    PlainLstm<double> reference (text);
 
     auto signal = testSignal (numBlocks * ControlSchedule::blockSize, 7);
     std::vector<float> output (signal.size());
@@ -132,7 +132,7 @@ TYPED_TEST (LstmStep, SlotOutputMatchesDoublePrecisionReference)
             else if (n == 3)
                 inputs = { in[i], schedule.value1 (block), schedule.value2 (block) };
 
-            const auto expected = reference.step (inputs) + (double) in[i];
+            const auto expected = reference.step (inputs.data()) + (double) in[i];
             worst = std::max (worst, std::abs (expected - (double) out[i]));
             largest = std::max (largest, std::abs (expected - (double) in[i]));
         }
@@ -444,4 +444,29 @@ TEST (DenseLayer, SumsFourLanesThenReducesInItsOrder)
     dense.weights[3] = 1.0f;
     dense.bias[0] = 0.5f;
     EXPECT_EQ (dense.forward (hidden), 2.5f);
+}
+
+// The input is any caller's array of floats: at every offset from a 16-byte boundary the same
+// bits as from an aligned copy.
+TEST (DenseLayer, ReadsItsInputAtAnyAlignment)
+{
+    DenseLayer dense;
+    alignas (16) float aligned[numUnits];
+    alignas (16) float shifted[numUnits + 3];
+    Noise noise (12);
+
+    for (int j = 0; j < numUnits; ++j)
+    {
+        aligned[j] = noise.next (1.0f);
+        dense.weights[j] = noise.next (1.0f);
+    }
+
+    dense.bias[0] = noise.next (1.0f);
+    const auto expected = dense.forward (aligned);
+
+    for (int offset = 1; offset < 4; ++offset)
+    {
+        std::copy (std::begin (aligned), std::end (aligned), shifted + offset);
+        EXPECT_TRUE (sameBits (dense.forward (shifted + offset), expected)) << "offset " << offset << " floats";
+    }
 }

@@ -22,13 +22,6 @@ namespace
 
         return matrix;
     }
-
-    std::vector<std::vector<double>> toDoubles (const nlohmann::ordered_json& matrix)
-    {
-        return matrix.get<std::vector<std::vector<double>>>();
-    }
-
-    double sigmoid (double z) { return 1.0 / (1.0 + std::exp (-z)); }
 } // namespace
 
 nlohmann::ordered_json makeModelText (int inputSize, std::uint32_t seed, float scale)
@@ -90,50 +83,4 @@ std::vector<float> testSignal (int numSamples, std::uint32_t seed)
     return signal;
 }
 
-//==============================================================================
-ReferenceLstm::ReferenceLstm (const nlohmann::ordered_json& modelText)
-    : numInputs (modelText.at ("model_data").at ("input_size").get<int>()),
-      h ((size_t) numUnits),
-      c ((size_t) numUnits)
-{
-    const auto& stateDict = modelText.at ("state_dict");
-    inputWeights = toDoubles (stateDict.at ("rec.weight_ih_l0"));
-    recurrentWeights = toDoubles (stateDict.at ("rec.weight_hh_l0"));
-    inputBias = stateDict.at ("rec.bias_ih_l0").get<std::vector<double>>();
-    recurrentBias = stateDict.at ("rec.bias_hh_l0").get<std::vector<double>>();
-    denseWeights = toDoubles (stateDict.at ("lin.weight"))[0];
-    denseBias = stateDict.at ("lin.bias")[0].get<double>();
-}
-
-double ReferenceLstm::step (const std::vector<double>& inputs)
-{
-    std::vector<double> z ((size_t) numRows);
-
-    for (size_t r = 0; r < z.size(); ++r)
-    {
-        z[r] = inputBias[r] + recurrentBias[r];
-
-        for (size_t k = 0; k < (size_t) numInputs; ++k)
-            z[r] += inputWeights[r][k] * inputs[k];
-
-        for (size_t j = 0; j < h.size(); ++j)
-            z[r] += recurrentWeights[r][j] * h[j];
-    }
-
-    double y = denseBias;
-
-    for (size_t u = 0; u < h.size(); ++u)
-    {
-        const auto i = sigmoid (z[u]);
-        const auto f = sigmoid (z[u + numUnits]);
-        const auto g = std::tanh (z[u + 2 * numUnits]);
-        const auto o = sigmoid (z[u + 3 * numUnits]);
-
-        c[u] = f * c[u] + i * g;
-        h[u] = o * std::tanh (c[u]);
-        y += denseWeights[u] * h[u];
-    }
-
-    return y;
-}
 } // namespace testNetworks

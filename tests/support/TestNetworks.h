@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PlainLstm.h"
 #include "models/NeuralModel.h"
 
 #include <nlohmann/json.hpp>
@@ -12,7 +13,7 @@
 #include <vector>
 
 // Shared fixtures of the engine tests: random model texts in the trainer's layout, a plain
-// double-precision LSTM to compare against, and small helpers.
+// LSTM to compare against (PlainLstm<double>), and small helpers.
 
 namespace testNetworks
 {
@@ -79,27 +80,4 @@ bool isZeroNetwork (const LstmNetwork<n>& network)
     return allZero (network.inputFrame) && allZero (network.lstm) && allZero (network.dense);
 }
 
-//==============================================================================
-/** A plain LSTM in double precision written from the standard equations, reading the model
-        text's tensors directly: gates from rows input 0-39, forget 40-79, candidate 80-119,
-        output 120-159; exact tanh and logistic sigmoid.
-    */
-class ReferenceLstm
-{
-public:
-    explicit ReferenceLstm (const nlohmann::ordered_json& modelText);
-
-    /** The network's output for one step (the input is not added). */
-    double step (const std::vector<double>& inputs);
-
-    const std::vector<double>& hidden() const noexcept { return h; }
-    const std::vector<double>& cell() const noexcept { return c; }
-
-private:
-    int numInputs;
-    std::vector<std::vector<double>> inputWeights, recurrentWeights;
-    std::vector<double> inputBias, recurrentBias, denseWeights;
-    double denseBias;
-    std::vector<double> h, c;
-};
 } // namespace testNetworks

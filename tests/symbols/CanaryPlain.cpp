@@ -1,0 +1,6 @@
+#include "CanaryShared.h"
+
+float canaryPlain (float x) noexcept
+{
+    return canaryShared (x);
+}
