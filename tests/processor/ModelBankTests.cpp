@@ -69,7 +69,7 @@ bool sameNetwork (const LstmNetwork<n>& a, const LstmNetwork<n>& b)
 
 bool sameSlot (const NeuralModel& a, const NeuralModel& b)
 {
-    return a.inputSize == b.inputSize
+    return a.getInputSize() == b.getInputSize()
            && sameBytes (a.lastConditioningValue, b.lastConditioningValue)
            && sameBytes (a.conditioningStep, b.conditioningStep)
            && a.conditioningRamp == b.conditioningRamp
