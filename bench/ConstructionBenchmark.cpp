@@ -3,6 +3,7 @@
 
 #include <BinaryData.h>
 #include <benchmark/benchmark.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -20,15 +21,21 @@
 #include <vector>
 
 // What a host waits for when it makes a processor: the first one in a process (which reads the
-// network texts) and a later one, in ms, with the heap bytes each adds ("bytes"); the first
-// writing of as much new memory as one processor holds, which every processor pays on top of its
-// own work; and the reading of one network text, directly and through a whole JSON document.
+// network texts) and a later one, in ms, with the heap bytes ("bytes") and the resident memory
+// ("resident") that each adds; the processor's own work in memory written before; the first
+// writing of as much new memory as one processor holds; and the reading of one network text,
+// directly and through a whole JSON document. Then the same through the built module, loaded as a
+// host loads it with the framework's VST3 hosting: the module's loading, the scan (which makes and
+// destroys a processor to describe the plug-in), and the instances made after a scan.
 
 namespace
 {
-constexpr const char* firstInstanceFlag = "--construct-first-instance";
-
 using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
 
 size_t heapBytesInUse()
 {
@@ -36,76 +43,124 @@ size_t heapBytesInUse()
     return info.uordblks + info.hblkhd; // small blocks and those mapped on their own
 }
 
-struct Construction
+// The process's resident memory: the pages it has written (or read) and still holds.
+size_t residentBytes()
 {
-    double seconds;
-    size_t bytes;
-};
+    long pages = 0, resident = 0;
 
-Construction construct (std::unique_ptr<GuipluginAudioProcessor>& processor)
-{
-    const auto bytesBefore = heapBytesInUse();
-    const auto start = Clock::now();
-    processor = std::make_unique<GuipluginAudioProcessor>();
-    const auto seconds = std::chrono::duration<double> (Clock::now() - start).count();
-    return { seconds, heapBytesInUse() - bytesBefore };
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+
+        std::fclose (statm);
+    }
+
+    return (size_t) resident * (size_t) sysconf (_SC_PAGESIZE);
 }
 
-// Run in a fresh process of this program: nothing has been read yet, as in a host that has just
-// loaded the module. Prints the seconds and bytes of the construction.
-int constructFirstInstance()
+// The time something took, with the heap bytes and the resident memory it added.
+struct Cost
 {
-    juce::ScopedJuceInitialiser_GUI juce; // the parameter state runs a timer
-    std::unique_ptr<GuipluginAudioProcessor> processor;
-    const auto first = construct (processor);
-    std::printf ("%.9f %zu\n", first.seconds, first.bytes);
+    double seconds = 0.0;
+    size_t bytes = 0, resident = 0;
+
+    void report (benchmark::State& state) const
+    {
+        state.counters["bytes"] = (double) bytes;
+        state.counters["resident"] = (double) resident;
+    }
+};
+
+template <typename Function>
+Cost measure (Function&& function)
+{
+    const auto bytesBefore = heapBytesInUse();
+    const auto residentBefore = residentBytes();
+    const auto start = Clock::now();
+    function();
+    return { secondsSince (start), heapBytesInUse() - bytesBefore, residentBytes() - residentBefore };
+}
+
+Cost construct (std::unique_ptr<GuipluginAudioProcessor>& processor)
+{
+    return measure ([&processor]
+                    { processor = std::make_unique<GuipluginAudioProcessor>(); });
+}
+
+//==============================================================================
+// Some rows run in a fresh process of this program, as in a host that has just started: the
+// child is this program with a flag (and an argument), and prints its cost.
+constexpr const char* firstInstanceFlag = "--construct-first-instance";
+constexpr const char* moduleLoadFlag = "--load-module";
+constexpr const char* firstScanFlag = "--scan-module";
+constexpr const char* firstHostedInstanceFlag = "--host-first-instance"; // and the description's file
+
+int printCost (const Cost& cost)
+{
+    std::printf ("%.9f %zu %zu\n", cost.seconds, cost.bytes, cost.resident);
     return 0;
 }
 
-void firstInstance (benchmark::State& state)
+void timeChildProcess (benchmark::State& state, const juce::String& arguments)
 {
-    const auto command = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().quoted() + " " + firstInstanceFlag;
-    size_t bytes = 0;
+    const auto command = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().quoted() + " " + arguments;
+    Cost cost;
 
     for (auto _ : state)
     {
         auto* child = ::popen (command.toRawUTF8(), "r");
-        double seconds = 0.0;
+        const auto read = child != nullptr && std::fscanf (child, "%lf %zu %zu", &cost.seconds, &cost.bytes, &cost.resident) == 3;
 
-        if (child == nullptr || std::fscanf (child, "%lf %zu", &seconds, &bytes) != 2)
+        if (child != nullptr)
+            ::pclose (child);
+
+        if (! read)
         {
             state.SkipWithError ("the child process gave no figure");
             break;
         }
 
-        ::pclose (child);
-        state.SetIterationTime (seconds);
+        state.SetIterationTime (cost.seconds);
     }
 
-    state.counters["bytes"] = (double) bytes;
+    cost.report (state);
 }
 
-// Every processor made stays alive until the run ends, as in a project with many instances, and
-// the allocator maps each one's memory anew (see main), so each one's memory is new to the process.
+//==============================================================================
+int constructFirstInstance()
+{
+    juce::ScopedJuceInitialiser_GUI juce; // the parameter state runs a timer
+    std::unique_ptr<GuipluginAudioProcessor> processor;
+    return printCost (construct (processor));
+}
+
+void firstInstance (benchmark::State& state)
+{
+    timeChildProcess (state, firstInstanceFlag);
+}
+
+// Every processor made stays alive until the run ends, as in a project with many instances, so
+// each one's memory is new to the process.
 void laterInstance (benchmark::State& state)
 {
     std::vector<std::unique_ptr<GuipluginAudioProcessor>> processors (1);
     construct (processors.back()); // the first reads the texts
-    size_t bytes = 0;
+    Cost later;
 
     for (auto _ : state)
     {
         processors.emplace_back();
-        const auto later = construct (processors.back());
+        later = construct (processors.back());
         state.SetIterationTime (later.seconds);
-        bytes = later.bytes;
     }
 
-    state.counters["bytes"] = (double) bytes;
+    later.report (state);
 }
 
 // The processor's own work without the first writing of its memory: each one is made in the
-// memory of the one before, which was destroyed outside the timing.
+// memory of the one before, which was destroyed outside the timing. Memory that was written
+// before may hold anything, so here every slot is written with its starting values.
 void laterInstanceInWrittenMemory (benchmark::State& state)
 {
     std::unique_ptr<GuipluginAudioProcessor> first;
@@ -118,7 +173,7 @@ void laterInstanceInWrittenMemory (benchmark::State& state)
     {
         const auto start = Clock::now();
         auto* processor = new (memory) GuipluginAudioProcessor();
-        state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
+        state.SetIterationTime (secondsSince (start));
         processor->~GuipluginAudioProcessor();
     }
 
@@ -144,11 +199,143 @@ void touchNewMemory (benchmark::State& state)
         const auto start = Clock::now();
         std::memset (memory, 1, size);
         benchmark::ClobberMemory();
-        state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
+        state.SetIterationTime (secondsSince (start));
         ::munmap (memory, size);
     }
 
     state.counters["bytes"] = (double) size;
+}
+
+//==============================================================================
+// The module's one plug-in type, as a host's scan finds it; null when it finds anything else.
+std::unique_ptr<juce::PluginDescription> scanModule (juce::VST3PluginFormat& format)
+{
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile (types, KORVALUNE_VST3_BUNDLE);
+    return types.size() == 1 ? std::make_unique<juce::PluginDescription> (*types[0]) : nullptr;
+}
+
+std::unique_ptr<juce::AudioPluginInstance> createHostedInstance (juce::VST3PluginFormat& format, const juce::PluginDescription& description)
+{
+    juce::String error;
+    return format.createInstanceFromDescription (description, 48000.0, 512, error);
+}
+
+// The module's loading, once per process: the library opened, with its static initialisation.
+int loadModule()
+{
+    juce::DynamicLibrary library;
+    bool opened = false;
+    const auto cost = measure ([&]
+                               { opened = library.open (KORVALUNE_VST3_BINARY); });
+    return opened ? printCost (cost) : 1;
+}
+
+// The first scan in a process: it loads the module, then makes and destroys a processor.
+int scanModuleFirst()
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    std::unique_ptr<juce::PluginDescription> description;
+    const auto cost = measure ([&]
+                               { description = scanModule (format); });
+    return description != nullptr ? printCost (cost) : 1;
+}
+
+// As a host opens a project: the plug-in's description comes from a scan made before, in another
+// process (the file named), and the first instance loads the module.
+int hostFirstInstance (const char* descriptionFile)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::VST3PluginFormat format;
+    juce::PluginDescription description;
+
+    if (const auto xml = juce::parseXML (juce::File (descriptionFile)); xml == nullptr || ! description.loadFromXml (*xml))
+        return 1;
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    const auto cost = measure ([&]
+                               { instance = createHostedInstance (format, description); });
+    return instance != nullptr ? printCost (cost) : 1;
+}
+
+void moduleLoad (benchmark::State& state)
+{
+    timeChildProcess (state, moduleLoadFlag);
+}
+
+void firstScan (benchmark::State& state)
+{
+    timeChildProcess (state, firstScanFlag);
+}
+
+void firstHostedInstance (benchmark::State& state)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scanModule (format);
+    const juce::TemporaryFile file (".xml");
+
+    if (description == nullptr || ! description->createXml()->writeTo (file.getFile()))
+    {
+        state.SkipWithError ("the module describes no single plug-in");
+        return;
+    }
+
+    timeChildProcess (state, juce::String (firstHostedInstanceFlag) + " " + file.getFile().getFullPathName().quoted());
+}
+
+// Every instance made stays alive until the run ends, as in a project with many instances.
+void laterHostedInstance (benchmark::State& state)
+{
+    juce::VST3PluginFormat format;
+    const auto description = scanModule (format);
+
+    if (description == nullptr)
+    {
+        state.SkipWithError ("the module describes no single plug-in");
+        return;
+    }
+
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    instances.push_back (createHostedInstance (format, *description)); // the first, outside the timing
+    Cost later;
+
+    for (auto _ : state)
+    {
+        later = measure ([&]
+                         { instances.push_back (createHostedInstance (format, *description)); });
+        state.SetIterationTime (later.seconds);
+
+        if (instances.back() == nullptr)
+        {
+            state.SkipWithError ("no instance");
+            break;
+        }
+    }
+
+    later.report (state);
+}
+
+// A scan of the loaded module while no instance lives: the short-lived processor that describes
+// the plug-in, and the framework's client starting and stopping its message thread around it.
+void laterScan (benchmark::State& state)
+{
+    juce::VST3PluginFormat format;
+    const auto loaded = scanModule (format);
+
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::PluginDescription> description;
+        state.SetIterationTime (measure ([&]
+                                         { description = scanModule (format); })
+                                    .seconds);
+
+        if (description == nullptr)
+        {
+            state.SkipWithError ("the module describes no single plug-in");
+            break;
+        }
+    }
 }
 
 //==============================================================================
@@ -228,6 +415,11 @@ void registerBenchmarks()
     timedInMs (benchmark::RegisterBenchmark ("Construction/LaterInstance", laterInstance), 16);
     timedInMs (benchmark::RegisterBenchmark ("Construction/LaterInstance/InWrittenMemory", laterInstanceInWrittenMemory), 16);
     timedInMs (benchmark::RegisterBenchmark ("Construction/TouchNewMemory", touchNewMemory), 16);
+    timedInMs (benchmark::RegisterBenchmark ("Construction/Module/Load", moduleLoad), 5);
+    timedInMs (benchmark::RegisterBenchmark ("Construction/Module/FirstScan", firstScan), 5);
+    timedInMs (benchmark::RegisterBenchmark ("Construction/Module/FirstInstance", firstHostedInstance), 5);
+    timedInMs (benchmark::RegisterBenchmark ("Construction/Module/LaterInstance", laterHostedInstance), 16);
+    timedInMs (benchmark::RegisterBenchmark ("Construction/Module/LaterScan", laterScan), 16);
     fiveRuns (benchmark::RegisterBenchmark ("Construction/ReadEveryLoadedText", readEveryLoadedText)->Unit (benchmark::kMillisecond));
     fiveRuns (benchmark::RegisterBenchmark ("Construction/ReadText/Directly", readTextDirectly)->Unit (benchmark::kMicrosecond));
     fiveRuns (benchmark::RegisterBenchmark ("Construction/ReadText/ThroughDocument", readTextThroughDocument)->Unit (benchmark::kMicrosecond));
@@ -239,6 +431,15 @@ int main (int argc, char** argv)
     if (argc == 2 && std::strcmp (argv[1], firstInstanceFlag) == 0)
         return constructFirstInstance();
 
+    if (argc == 2 && std::strcmp (argv[1], moduleLoadFlag) == 0)
+        return loadModule();
+
+    if (argc == 2 && std::strcmp (argv[1], firstScanFlag) == 0)
+        return scanModuleFirst();
+
+    if (argc == 3 && std::strcmp (argv[1], firstHostedInstanceFlag) == 0)
+        return hostFirstInstance (argv[2]);
+
     // The processor makes its preset folder under the documents folder: keep it out of the
     // user's own (the child processes inherit this HOME).
     std::string home = "/tmp/korvalune-bench-XXXXXX";
@@ -247,10 +448,6 @@ int main (int argc, char** argv)
         return 1;
 
     ::setenv ("HOME", home.c_str(), 1);
-
-    // A fixed threshold: blocks as large as a processor are always mapped on their own and
-    // unmapped when freed, instead of being kept for reuse once one has been freed.
-    ::mallopt (M_MMAP_THRESHOLD, 1 << 20);
 
     registerBenchmarks();
     benchmark::Initialize (&argc, argv);

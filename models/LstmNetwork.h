@@ -55,6 +55,19 @@ constexpr int gateAt (int index) noexcept
 } // namespace lstmShape
 
 //==============================================================================
+/** Chooses the constructor for memory known to hold only zero bytes, such as pages fresh from the
+    system: it gives the same starting values as the default constructor (every value 0) without
+    writing them, so that pages which nothing else uses are never touched. In any other memory
+    the default constructor is the one to use.
+*/
+struct InZeroedMemory
+{
+    explicit InZeroedMemory() = default;
+};
+
+inline constexpr InZeroedMemory inZeroedMemory {};
+
+//==============================================================================
 template <int numInputs>
 struct LstmLayer
 {
@@ -62,6 +75,14 @@ struct LstmLayer
 
     static constexpr int numUnits = lstmShape::numUnits;
     static constexpr int numGates = lstmShape::numGates;
+
+    /** Every weight, bias, state and scratch value 0. */
+    LstmLayer() noexcept
+        : hiddenState(), inputWeights(), inputSums(), firstInputWeights(), recurrentWeights(), gateBias(), gateValues(), cellState()
+    {
+    }
+
+    explicit LstmLayer (InZeroedMemory) noexcept {}
 
     /** One time step on the first numInputs lanes of a four-lane input frame: updates cellState
         and hiddenState. Runs the widest step the processor has (stepWidth); every width gives
@@ -88,14 +109,14 @@ struct LstmLayer
 
     static constexpr int numGateValues = lstmShape::numGateValues; // the gate arrays' length, gateIndex order
 
-    alignas (32) float hiddenState[numUnits] {};
-    alignas (32) float inputWeights[numGates][numInputs][numUnits] {};
-    alignas (32) float inputSums[numUnits] {}; // scratch: the input term with two or three inputs
-    alignas (32) float firstInputWeights[numGateValues] {}; // inputWeights[G][0] again, read by the one-input step
-    alignas (32) float recurrentWeights[numUnits][numGateValues] {}; // [j][gateIndex (G, u)] multiplies h[j] into unit u of gate G
-    alignas (32) float gateBias[numGateValues] {}; // the sum of the text's two bias tensors
-    alignas (32) float gateValues[numGateValues] {}; // scratch: f, i, o activations and the candidate's recurrent sum
-    alignas (32) float cellState[numUnits] {};
+    alignas (32) float hiddenState[numUnits];
+    alignas (32) float inputWeights[numGates][numInputs][numUnits];
+    alignas (32) float inputSums[numUnits]; // scratch: the input term with two or three inputs
+    alignas (32) float firstInputWeights[numGateValues]; // inputWeights[G][0] again, read by the one-input step
+    alignas (32) float recurrentWeights[numUnits][numGateValues]; // [j][gateIndex (G, u)] multiplies h[j] into unit u of gate G
+    alignas (32) float gateBias[numGateValues]; // the sum of the text's two bias tensors
+    alignas (32) float gateValues[numGateValues]; // scratch: f, i, o activations and the candidate's recurrent sum
+    alignas (32) float cellState[numUnits];
 };
 
 /** The floats per vector of the widest step this processor runs: 16 with AVX-512F, 8 with AVX,
@@ -106,19 +127,29 @@ int stepWidth() noexcept;
 //==============================================================================
 struct DenseLayer
 {
+    /** Bias and weights 0. */
+    DenseLayer() noexcept : bias(), weights() {}
+
+    explicit DenseLayer (InZeroedMemory) noexcept {}
+
     /** The one output for 40 input values: four lane sums over the ten groups, reduced as
         ((s1 + s3) + (s0 + s2)) + bias.
     */
     float forward (const float* input) const noexcept;
 
-    alignas (16) float bias[lstmShape::frameSize] {}; // the bias in lane 0; the other lanes stay 0
-    alignas (16) float weights[lstmShape::numUnits] {};
+    alignas (16) float bias[lstmShape::frameSize]; // the bias in lane 0; the other lanes stay 0
+    alignas (16) float weights[lstmShape::numUnits];
 };
 
 //==============================================================================
 template <int numInputs>
 struct LstmNetwork
 {
+    /** Input frame, weights, biases and states 0. */
+    LstmNetwork() noexcept : inputFrame(), lstm(), dense() {}
+
+    explicit LstmNetwork (InZeroedMemory zeroed) noexcept : lstm (zeroed), dense (zeroed) {}
+
     /** One step on the current inputFrame through the LSTM layer and the dense layer. */
     float step() noexcept;
 
@@ -147,7 +178,7 @@ struct LstmNetwork
 
     // One input: the sample in all four lanes. Two or three: the inputs in the first lanes, the
     // remaining lanes 0 and never written.
-    alignas (16) float inputFrame[lstmShape::frameSize] {};
+    alignas (16) float inputFrame[lstmShape::frameSize];
     alignas (64) LstmLayer<numInputs> lstm; // on a cache line: see the top of this file
     DenseLayer dense;
 };

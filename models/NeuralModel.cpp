@@ -104,6 +104,35 @@ auto conditionedInputs (NeuralModel& model, float conditioningValue, int numSamp
 } // namespace
 
 //==============================================================================
+NeuralModel::NeuralModel() noexcept
+    : inputSizeLessOne(),
+      lastConditioningValue(),
+      conditioningStep(),
+      conditioningRamp(),
+      loadNumber(),
+      comparisons(),
+      network1(),
+      network2(),
+      network3(),
+      inputs2(),
+      inputs3()
+{
+}
+
+NeuralModel::NeuralModel (InZeroedMemory zeroed) noexcept
+    : network1 (zeroed), network2 (zeroed), network3 (zeroed)
+{
+    // Whatever this inlines into, the compiler must read the fields from memory (the zero bytes
+    // already there) and not take them for unset.
+#if defined(__GNUC__)
+    asm volatile(""
+                 :
+                 : "r"(this)
+                 : "memory");
+#endif
+}
+
+//==============================================================================
 void NeuralModel::loadFromJson (const juce::MemoryBlock& modelText)
 {
     // Read whole before the slot is touched: a faulty text leaves it as it was.
@@ -113,9 +142,9 @@ void NeuralModel::loadFromJson (const juce::MemoryBlock& modelText)
 void NeuralModel::load (const ModelWeights& weights) noexcept
 {
     loadNumber = lastLoadNumber.fetch_add (1, std::memory_order_relaxed) + 1;
-    inputSize = weights.inputSize;
+    inputSizeLessOne = (std::uint32_t) weights.inputSize - 1u;
 
-    switch (inputSize)
+    switch (weights.inputSize)
     {
         case 1:
             loadNetwork (weights, network1);
@@ -133,7 +162,7 @@ void NeuralModel::load (const ModelWeights& weights) noexcept
 
 void NeuralModel::reset() noexcept
 {
-    if (inputSize == 1)
+    if (getInputSize() == 1)
         clearState (network1);
     else
         clearState (network2);
@@ -141,7 +170,7 @@ void NeuralModel::reset() noexcept
 
 bool NeuralModel::hasFiniteState() const noexcept
 {
-    return inputSize == 1 ? stateIsFinite (network1) : stateIsFinite (network2);
+    return getInputSize() == 1 ? stateIsFinite (network1) : stateIsFinite (network2);
 }
 
 bool NeuralModel::canShareSteps (const NeuralModel& other, int numInputs) noexcept

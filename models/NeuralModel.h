@@ -18,7 +18,13 @@
 class NeuralModel
 {
 public:
-    NeuralModel() = default;
+    /** Input size 1, every other value 0: every weight, bias, state, input and ramp value. */
+    NeuralModel() noexcept;
+
+    /** The same starting state in memory known to hold only zero bytes (see InZeroedMemory),
+        without writing to it: the zero bytes already read as input size 1 and every value 0.
+    */
+    explicit NeuralModel (InZeroedMemory) noexcept;
 
     /** Reads one model text (the whole block is the text) and loads it (see load). Throws the
         JSON reader's exceptions, and std::invalid_argument for a tensor smaller than its shape;
@@ -60,36 +66,45 @@ public:
     /** The same for the two-input block, with each slot's own conditioning value. */
     static void processPair (NeuralModel& first, const float* firstIn, float firstValue, float* firstOut, NeuralModel& second, const float* secondIn, float secondValue, float* secondOut, int numSamples) noexcept;
 
-    int getInputSize() const noexcept { return inputSize; }
-
-    //==============================================================================
-    std::int32_t inputSize = 1; // as read from the last text, whatever its value
-    float lastConditioningValue = 0.0f; // the value the last two-input block was asked for
-    float conditioningStep = 0.0f; // per-sample ramp increment within one two-input block
-    bool conditioningRamp = false; // whether the current two-input block ramps
-    LstmNetwork<1> network1;
-    LstmNetwork<2> network2;
-    LstmNetwork<3> network3;
-    float inputs2[2] {};
-    float inputs3[3] {};
+    /** The input size read from the last text, whatever its value; 1 before any. */
+    std::int32_t getInputSize() const noexcept { return (std::int32_t) (inputSizeLessOne + 1u); }
 
 private:
     // Whether network1 (one input) or network2 (two) can step together with that of other: two
     // slots holding the same weights.
     bool canShareSteps (const NeuralModel& other, int numInputs) noexcept;
 
-    // Every load takes a number of its own, so that a remembered comparison with another slot
-    // still holds while neither number has changed.
-    std::uint64_t loadNumber = 0;
-
     struct Comparison
     {
-        const NeuralModel* other = nullptr;
-        std::uint64_t loadNumber = 0, otherLoadNumber = 0;
-        bool sameWeights = false;
+        const NeuralModel* other;
+        std::uint64_t loadNumber, otherLoadNumber;
+        bool sameWeights;
     };
 
+    //==============================================================================
+    // The input size less 1, modulo 2^32: zero bytes read as input size 1, so a slot made in
+    // zeroed memory holds its starting input size without a write.
+    std::uint32_t inputSizeLessOne;
+
+public:
+    float lastConditioningValue; // the value the last two-input block was asked for
+    float conditioningStep; // per-sample ramp increment within one two-input block
+    bool conditioningRamp; // whether the current two-input block ramps
+
+private:
+    // Every load takes a number of its own, so that a remembered comparison with another slot
+    // still holds while neither number has changed. Kept ahead of the networks, beside what a load
+    // writes anyway, so that loading one network touches no page of the others.
+    std::uint64_t loadNumber;
     Comparison comparisons[2]; // network1's, network2's
 
+public:
+    LstmNetwork<1> network1;
+    LstmNetwork<2> network2;
+    LstmNetwork<3> network3;
+    float inputs2[2];
+    float inputs3[3];
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeuralModel)
 };

@@ -6,6 +6,8 @@
 #include "StateBlobReader.h"
 #include "presets/ProcessorPresetManager.h"
 
+#include <utility>
+
 #if ! JUCE_WINDOWS
 #include <sys/stat.h>
 #endif
@@ -73,11 +75,35 @@ void makeWritableForOwner (const juce::File& folder)
         ::chmod (folder.getFullPathName().toRawUTF8(), (info.st_mode & 07777) | S_IWUSR);
 #endif
 }
+
+using ModelBank = std::array<NeuralModel, ModelCatalogue::numSlots>;
+
+template <size_t... slot>
+ModelBank makeBank (bool memoryIsZeroed, std::index_sequence<slot...>)
+{
+    if (memoryIsZeroed)
+        return { { ((void) slot, NeuralModel (inZeroedMemory))... } };
+
+    return { { ((void) slot, NeuralModel())... } };
+}
+
+// Each slot is made in place in the bank's memory.
+ModelBank makeBank (bool memoryIsZeroed)
+{
+    return makeBank (memoryIsZeroed, std::make_index_sequence<ModelCatalogue::numSlots>());
+}
 } // namespace
 
 //==============================================================================
 GuipluginAudioProcessor::GuipluginAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    : GuipluginAudioProcessor (largeObjectMemory::takeZeroedBlock (this, sizeof (GuipluginAudioProcessor)))
+{
+}
+
+GuipluginAudioProcessor::GuipluginAudioProcessor (bool memoryIsZeroed)
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true).withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      leftModels (makeBank (memoryIsZeroed)),
+      rightModels (makeBank (memoryIsZeroed))
 {
     loadModels();
 
@@ -121,14 +147,22 @@ void* GuipluginAudioProcessor::operator new (std::size_t size, std::align_val_t 
     return largeObjectMemory::allocate (size, static_cast<std::size_t> (alignment));
 }
 
+// The class is final: whatever pointer it is deleted through, the block is one processor's.
 void GuipluginAudioProcessor::operator delete (void* memory) noexcept
 {
-    largeObjectMemory::release (memory, alignof (GuipluginAudioProcessor));
+    largeObjectMemory::release (memory, sizeof (GuipluginAudioProcessor), alignof (GuipluginAudioProcessor));
 }
 
 void GuipluginAudioProcessor::operator delete (void* memory, std::align_val_t alignment) noexcept
 {
-    largeObjectMemory::release (memory, static_cast<std::size_t> (alignment));
+    largeObjectMemory::release (memory, sizeof (GuipluginAudioProcessor), static_cast<std::size_t> (alignment));
+}
+
+// Memory given by its caller may hold anything, even a block of operator new written since.
+void* GuipluginAudioProcessor::operator new (std::size_t, void* place) noexcept
+{
+    largeObjectMemory::forget (place);
+    return place;
 }
 
 //==============================================================================

@@ -34,13 +34,15 @@ public:
     GuipluginAudioProcessor();
     ~GuipluginAudioProcessor() override;
 
-    // The banks make the object about 18 MB: its memory comes on huge pages where the system has
-    // them (see LargeObjectMemory.h), which makes constructing an instance several times faster.
+    // The banks make the object about 18 MB. Made with new, it comes in new pages from the system
+    // (see LargeObjectMemory.h), which hold only zero bytes: the constructor then writes nothing
+    // to the model slots but those it loads, and the others never become resident. Made anywhere
+    // else, every slot is written with its starting values.
     static void* operator new (std::size_t size);
     static void* operator new (std::size_t size, std::align_val_t alignment);
     static void operator delete (void* memory) noexcept;
     static void operator delete (void* memory, std::align_val_t alignment) noexcept;
-    static void* operator new (std::size_t, void* place) noexcept { return place; }
+    static void* operator new (std::size_t, void* place) noexcept;
     static void operator delete (void*, void*) noexcept {}
 
     //==============================================================================
@@ -95,6 +97,9 @@ public:
 
 private:
     friend struct ProcessorInspector; // white-box access for the test suites
+
+    // memoryIsZeroed: the object's memory holds only zero bytes, so the slots need not be written.
+    explicit GuipluginAudioProcessor (bool memoryIsZeroed);
 
     void loadModels();
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <new>
 
 using namespace testNetworks;
 
@@ -71,17 +73,49 @@ std::uint32_t bitsOf (float x)
 }
 } // namespace
 
-TEST (NeuralModel, StartsWithInputSizeOneAndEverythingZero)
+TEST (NeuralModel, StartsWithInputSizeOneAndEverythingZeroWhereverItIsMade)
 {
-    const auto model = std::make_unique<NeuralModel>();
+    // Memory for one slot, every byte set to fill before the slot is made in it.
+    struct SlotMemory
+    {
+        explicit SlotMemory (unsigned char fill) { std::memset (bytes, fill, sizeof (NeuralModel)); }
+        ~SlotMemory() { ::operator delete (bytes, std::align_val_t { alignof (NeuralModel) }); }
 
-    EXPECT_EQ (model->getInputSize(), 1);
-    EXPECT_EQ (model->lastConditioningValue, 0.0f);
-    EXPECT_EQ (model->conditioningStep, 0.0f);
-    EXPECT_FALSE (model->conditioningRamp);
-    EXPECT_TRUE (isZeroNetwork (model->network1));
-    EXPECT_TRUE (isZeroNetwork (model->network2));
-    EXPECT_TRUE (isZeroNetwork (model->network3));
+        void* const bytes = ::operator new (sizeof (NeuralModel), std::align_val_t { alignof (NeuralModel) });
+    };
+
+    const struct
+    {
+        const char* where;
+        unsigned char fill;
+        bool zeroedConstructor;
+    } cases[] = {
+        { "memory written with 0xff (NaN) bytes", 0xff, false },
+        { "memory written with 0x5a bytes", 0x5a, false },
+        { "zeroed memory, the constructor that writes nothing", 0x00, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        SlotMemory memory (c.fill);
+        auto* model = c.zeroedConstructor ? new (memory.bytes) NeuralModel (inZeroedMemory) : new (memory.bytes) NeuralModel();
+
+        EXPECT_EQ (model->getInputSize(), 1);
+        EXPECT_EQ (bitsOf (model->lastConditioningValue), 0u);
+        EXPECT_EQ (bitsOf (model->conditioningStep), 0u);
+        EXPECT_FALSE (model->conditioningRamp);
+        EXPECT_TRUE (isZeroNetwork (model->network1));
+        EXPECT_TRUE (isZeroNetwork (model->network2));
+        EXPECT_TRUE (isZeroNetwork (model->network3));
+        EXPECT_TRUE (allZero (model->inputs2));
+        EXPECT_TRUE (allZero (model->inputs3));
+        model->~NeuralModel();
+    }
+
+    const auto onTheHeap = std::make_unique<NeuralModel>();
+    EXPECT_EQ (onTheHeap->getInputSize(), 1);
+    EXPECT_TRUE (isZeroNetwork (onTheHeap->network1));
 }
 
 TEST (NeuralModel, UnloadedSlotPassesEverySampleThrough)

@@ -5,9 +5,16 @@
 #include <BinaryData.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <thread>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -69,7 +76,7 @@ bool sameNetwork (const LstmNetwork<n>& a, const LstmNetwork<n>& b)
 
 bool sameSlot (const NeuralModel& a, const NeuralModel& b)
 {
-    return a.inputSize == b.inputSize
+    return a.getInputSize() == b.getInputSize()
            && sameBytes (a.lastConditioningValue, b.lastConditioningValue)
            && sameBytes (a.conditioningStep, b.conditioningStep)
            && a.conditioningRamp == b.conditioningRamp
@@ -101,6 +108,83 @@ void expectBanksHold (GuipluginAudioProcessor& processor, const std::vector<std:
     }
 }
 } // namespace
+
+TEST (ModelBanks, AProcessorMadeInWrittenMemoryStartsItsSlotsAsANewOne)
+{
+    constexpr auto size = sizeof (GuipluginAudioProcessor);
+    constexpr std::align_val_t alignment { alignof (GuipluginAudioProcessor) };
+    const auto bank = directlyLoadedBank();
+
+    const struct
+    {
+        const char* where;
+        unsigned char fill;
+        bool fromTheClassAllocator; // its own new memory, written before the processor is made in it
+    } cases[] = {
+        { "memory written with 0xff (NaN) bytes", 0xff, false },
+        { "memory written with 0x5a bytes", 0x5a, false },
+        { "the processor's own new memory, written with 0xff bytes", 0xff, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        auto* memory = c.fromTheClassAllocator ? GuipluginAudioProcessor::operator new (size, alignment) : ::operator new (size, alignment);
+        std::memset (memory, c.fill, size);
+
+        auto* processor = new (memory) GuipluginAudioProcessor();
+        expectBanksHold (*processor, bank);
+        processor->~GuipluginAudioProcessor();
+
+        if (c.fromTheClassAllocator)
+            GuipluginAudioProcessor::operator delete (memory, alignment);
+        else
+            ::operator delete (memory, alignment);
+    }
+}
+
+#if defined(__linux__)
+// Made with new, the processor's memory comes as new pages, which hold zero bytes: a slot that
+// loads nothing is never written, and only the network that a slot loads becomes resident.
+TEST (ModelBanks, OnlyTheNetworksOfLoadedSlotsBecomeResident)
+{
+    const auto pageSize = (std::uintptr_t) sysconf (_SC_PAGESIZE);
+
+    // The pages that lie wholly inside [begin, end) and are resident.
+    const auto residentPagesWithin = [pageSize] (const void* begin, const void* end)
+    {
+        const auto first = ((std::uintptr_t) begin + pageSize - 1) / pageSize * pageSize;
+        const auto last = (std::uintptr_t) end / pageSize * pageSize;
+
+        if (last <= first)
+            return 0;
+
+        std::vector<unsigned char> pages ((last - first) / pageSize);
+        EXPECT_EQ (::mincore ((void*) first, last - first, pages.data()), 0);
+        return (int) std::count_if (pages.begin(), pages.end(), [] (unsigned char page)
+                                    { return (page & 1) != 0; });
+    };
+
+    const auto slots = expectedSlots();
+    auto processor = makeProcessor();
+
+    for (int slot = 0; slot < 100; ++slot)
+    {
+        SCOPED_TRACE (slot);
+
+        for (auto* model : { &ProcessorInspector::leftModel (*processor, slot), &ProcessorInspector::rightModel (*processor, slot) })
+        {
+            if (slots.count (slot) == 0)
+                EXPECT_EQ (residentPagesWithin (model, model + 1), 0);
+            else // the one-input network loaded; the other two untouched
+                EXPECT_EQ (residentPagesWithin (&model->network2, model + 1), 0);
+        }
+    }
+
+    // Nothing above read a slot: reading would map pages too.
+    expectBanksHold (*processor, directlyLoadedBank());
+}
+#endif
 
 TEST (ModelBanks, EveryLoadedSlotRunsItsTextInBothBanks)
 {
