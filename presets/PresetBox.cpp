@@ -176,6 +176,9 @@ void PresetBox::deleteSelectedPreset()
 
     {
         const juce::ScopedLock lock (manager.stateLock);
+
+        // The host may have replaced the state since the Values were bound: clear the current one.
+        rebindValues();
         modifiedValue = false;
         presetNameValue = juce::String();
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 namespace
@@ -549,6 +550,35 @@ TEST_F (PresetBoxTest, AStateRestoredByTheHostIsWhatTheNextRefreshShowsAndDelete
     EXPECT_FALSE (presetFile ("a.rcp").exists());
     EXPECT_EQ (state()[presetName], juce::var (""));
     EXPECT_EQ (state()[presetModified], juce::var (false));
+}
+
+// The window stays open while the host restores a state on its own thread; with no refresh in
+// between, Delete clears the restored state, not the one the box was showing before.
+TEST_F (PresetBoxTest, DeleteAfterTheHostRestoredAStateClearsTheRestoredState)
+{
+    for (const bool restoredMark : { false, true })
+    {
+        SCOPED_TRACE (restoredMark ? "restored with the mark" : "restored without the mark");
+        savePreset ("Lead.rcp", 2.0f);
+        savePreset ("a.rcp", 1.0f);
+        PresetBox box (manager);
+        ASSERT_EQ (box.getText(), "a");
+
+        auto restored = treeOf (blobOf (*processor));
+        restored.setProperty (presetModified, restoredMark, nullptr);
+        const auto bytes = bytesOf (restored);
+        std::thread host ([&]
+                          { readBlob (*processor, bytes); });
+        host.join();
+        ASSERT_EQ (state()[presetName], juce::var ("a"));
+
+        box.deleteSelectedPreset();
+
+        EXPECT_FALSE (presetFile ("a.rcp").exists());
+        EXPECT_EQ (state()[presetName], juce::var (""));
+        EXPECT_EQ (state()[presetModified], juce::var (false));
+        EXPECT_EQ (box.getText(), "");
+    }
 }
 
 TEST_F (PresetBoxTest, AChangeAfterTheHostRestoredAStateMarksTheRestoredState)
