@@ -5,6 +5,13 @@
 #include <filesystem>
 #include <system_error>
 
+#if ! JUCE_WINDOWS
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 std::filesystem::path pathOf (const juce::File& file)
@@ -59,6 +66,77 @@ bool replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes)
     temporary.deleteFile();
     return false;
 }
+
+#if ! JUCE_WINDOWS
+bool isOrdinaryFileUpTo (const struct stat& info, juce::int64 maximumSize)
+{
+    return S_ISREG (info.st_mode) && info.st_size <= maximumSize;
+}
+
+// The whole of an ordinary file (or of one a link leads to) of at most maximumSize bytes; false,
+// with nothing read, for anything else: a folder, a pipe, a device, a socket, a dangling link or a
+// larger file. Opening a pipe would wait for a writer and a device may never end, so the kind is
+// checked before the file is opened, and again on the descriptor, which is opened without waiting,
+// so that the check and the read see the same file. A read error ends the read: what came before
+// it is kept, as the framework's stream does.
+bool readOrdinaryFile (const juce::File& file, juce::int64 maximumSize, juce::MemoryBlock& bytes)
+{
+    const auto* path = file.getFullPathName().toRawUTF8();
+    struct stat info;
+
+    if (::stat (path, &info) != 0 || ! isOrdinaryFileUpTo (info, maximumSize))
+        return false;
+
+    const auto descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return false;
+
+    bool ordinary = ::fstat (descriptor, &info) == 0 && isOrdinaryFileUpTo (info, maximumSize);
+    size_t size = 0;
+
+    // One byte of room past the size, so that the end is seen without growing the block; a file
+    // that grows meanwhile is read on, up to the limit.
+    for (bytes.setSize ((size_t) info.st_size + 1); ordinary;)
+    {
+        if (size == bytes.getSize())
+            bytes.setSize ((size_t) juce::jmin ((juce::int64) size * 2, maximumSize + 1));
+
+        const auto count = ::read (descriptor, static_cast<char*> (bytes.getData()) + size, bytes.getSize() - size);
+
+        if (count < 0 && errno == EINTR)
+            continue;
+
+        if (count <= 0)
+            break;
+
+        size += (size_t) count;
+        ordinary = (juce::int64) size <= maximumSize;
+    }
+
+    ::close (descriptor);
+    bytes.setSize (ordinary ? size : 0);
+    return ordinary;
+}
+#else
+bool readOrdinaryFile (const juce::File& file, juce::int64 maximumSize, juce::MemoryBlock& bytes)
+{
+    if (! file.existsAsFile() || file.getSize() > maximumSize)
+        return false;
+
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk())
+        return false;
+
+    // A read error or a file cut short while reading makes no progress: stop there.
+    while (! stream.isExhausted() && (juce::int64) bytes.getSize() <= maximumSize)
+        if (stream.readIntoMemoryBlock (bytes, maximumSize + 1 - (juce::int64) bytes.getSize()) == 0)
+            break;
+
+    return (juce::int64) bytes.getSize() <= maximumSize;
+}
+#endif
 
 bool isMessageThread()
 {
@@ -167,7 +245,8 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
     // The chooser runs a modal loop in which the host may close the window and delete the box.
     juce::Component::SafePointer<PresetBox> boxToRebind (box);
 
-    if (! file.exists())
+    // A dangling link is a file that cannot be read, not a missing one: no chooser for it.
+    if (! file.exists() && ! file.isSymbolicLink())
     {
         // A modal chooser belongs on the message thread alone; elsewhere this is a cancelled choice.
         if (! isMessageThread())
@@ -179,21 +258,10 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
             file = chooser.getResult();
     }
 
-    // On this platform a folder opens as a stream that never reaches its end.
-    if (file.isDirectory())
-        return;
-
-    juce::FileInputStream stream (file);
-
-    if (! stream.openedOk())
-        return;
-
     juce::MemoryBlock blob;
 
-    // A read error or a file cut short while reading makes no progress: stop there.
-    while (! stream.isExhausted())
-        if (stream.readIntoMemoryBlock (blob, -1) == 0)
-            break;
+    if (! readOrdinaryFile (file, maximumPresetFileSize, blob))
+        return;
 
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 

@@ -32,8 +32,14 @@ public:
     void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     // Reads the file into the processor, or one the user picks when the file does not exist,
-    // then rebinds the box (may be null) to the new state tree.
+    // then rebinds the box (may be null) to the new state tree. Only an ordinary file (or a link to
+    // one) of at most maximumPresetFileSize bytes is read; anything else changes nothing, as an
+    // unreadable file does.
     void loadPreset (juce::File file, PresetBox* box);
+
+    // A preset is about 1 KB; one saved from a host's state keeps whatever foreign children that
+    // state carried, so the limit leaves room for those. It bounds the memory and time a load takes.
+    static constexpr juce::int64 maximumPresetFileSize = 32 * 1024 * 1024; // bytes
 
     void savePresetToFile (const juce::File& file);
     void loadPresetFromFile (const juce::File& file);

@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "PresetLookalikes.h"
 #include "ProcessorTestHelpers.h"
 #include "WithoutDocuments.h"
 
@@ -195,6 +196,58 @@ TEST_F (PresetBoxTest, AFolderWithThePresetExtensionIsAnItemThatLoadsNothing)
     box.deleteSelectedPreset();
     EXPECT_TRUE (presetFile ("Old.rcp/Inside.rcp").existsAsFile());
     EXPECT_EQ (state()[presetName], juce::var ("Default"));
+}
+
+// Listing such entries opens none of them; each is an item, and picking one returns promptly and
+// loads nothing unless it is an ordinary preset within the size limit or a link to one.
+TEST_F (PresetBoxTest, EntriesThatAreNotOrdinaryPresetsAreListedAndLoadNothing)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Source.rcp");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    setParameter (*processor, "LFKnob", 3.0f);
+    manager.savePresetToFile (preset);
+    ASSERT_TRUE (presetFile ("Default.rcp").deleteFile());
+
+    for (const auto& test : presetLookalikes::cases())
+        test.make (presetFile (test.fileName), preset);
+
+    const auto pipe = presetFile ("Pipe.rcp");
+    std::unique_ptr<PresetBox> box;
+    ASSERT_TRUE (presetLookalikes::returnsUnaided ([&]
+                                                   { box = std::make_unique<PresetBox> (manager); },
+                                                   pipe))
+        << "listing the folder blocked";
+
+    EXPECT_EQ (itemTexts (*box), (Strings { "At the limit", "Dangling", "Device", "Five GiB", "Folder", "Link", "Past the limit", "Pipe" }));
+
+    for (const auto& test : presetLookalikes::cases())
+    {
+        SCOPED_TRACE (test.fileName);
+        setParameter (*processor, "LFKnob", -7.0f);
+        setNameAndMark ("Before", false);
+        box->refresh();
+        const auto before = blobOf (*processor);
+
+        const auto index = manager.presetPaths.indexOf (presetFile (test.fileName).getFullPathName());
+        ASSERT_GE (index, 0);
+
+        EXPECT_TRUE (presetLookalikes::returnsUnaided ([&]
+                                                       {
+                                                           box->setSelectedItemIndex (index, juce::sendNotificationAsync);
+                                                           runMessageLoop(); },
+                                                       pipe))
+            << "the pick blocked";
+
+        if (test.loads)
+        {
+            EXPECT_EQ (state()[presetName], juce::var ("Source"));
+            EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), 3.0f);
+        }
+        else
+        {
+            EXPECT_EQ (blobOf (*processor), before);
+        }
+    }
 }
 
 TEST_F (PresetBoxTest, IdsAndPresetPathsAreRebuiltAtEveryRefresh)

@@ -1,3 +1,4 @@
+#include "PresetLookalikes.h"
 #include "ProcessorTestHelpers.h"
 #include "WithoutDocuments.h"
 
@@ -276,6 +277,42 @@ TEST_F (PresetManager, FilesThatHoldNoStateChangeNothing)
     // A folder opens as a stream here; reading it must neither hang nor change the state.
     manager.loadPresetFromFile (folder);
     EXPECT_EQ (blobOf (*processor), before);
+}
+
+// Only an ordinary file up to the size limit is read, or a link to one: a pipe would block the
+// message thread for ever, a huge file exhaust memory. The others change nothing, promptly.
+TEST_F (PresetManager, OnlyOrdinaryFilesUpToTheLimitAreLoaded)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Source.rcp");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    setParameter (*processor, "LFKnob", 3.0f);
+    manager.savePresetToFile (preset);
+
+    for (const auto& test : presetLookalikes::cases())
+    {
+        SCOPED_TRACE (test.fileName);
+        const auto entry = presetFolder().getChildFile (test.fileName);
+        test.make (entry, preset);
+
+        setParameter (*processor, "LFKnob", -7.0f);
+        stateOf (*processor).setProperty (presetName, "Before", nullptr);
+        const auto before = blobOf (*processor);
+
+        EXPECT_TRUE (presetLookalikes::returnsUnaided ([&]
+                                                       { manager.loadPresetFromFile (entry); },
+                                                       entry))
+            << "the load blocked";
+
+        if (test.loads)
+        {
+            EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Source"));
+            EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), 3.0f);
+        }
+        else
+        {
+            EXPECT_EQ (blobOf (*processor), before);
+        }
+    }
 }
 
 TEST_F (PresetManager, LoadingByIndexFollowsThePresetPaths)
