@@ -8,6 +8,7 @@
 #if ! JUCE_WINDOWS
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -19,26 +20,147 @@ std::filesystem::path pathOf (const juce::File& file)
     return std::filesystem::u8path (file.getFullPathName().toRawUTF8());
 }
 
-// A name beside the file that is free and does not end in the preset extension, so that a file
-// left over by a process that died while writing never shows as a preset.
-juce::File temporarySiblingOf (const juce::File& file)
+//==============================================================================
+// A save writes a temporary file beside its target, named "." + the target's name + "." + a hex
+// number + ".saving": hidden, and not ending in the preset extension, so that it never shows as a
+// preset. On POSIX systems the save holds an exclusive advisory lock (flock) on it from its creation
+// until it has been renamed over the target or removed. A process that dies meanwhile leaves the
+// file behind without a holder; before it writes, a save removes its target's leftovers whose lock
+// it can take. The file of a save still running, in another instance or process, stays locked and
+// is left alone. On Windows a file that is open for writing cannot be deleted, which gives the same.
+bool isTemporaryNameOf (const juce::File& target, const juce::String& name)
 {
-    auto& random = juce::Random::getSystemRandom();
-    juce::File candidate;
+    const auto prefix = "." + target.getFileName() + ".";
+    const juce::String suffix (".saving");
 
-    do
-        candidate = file.getSiblingFile ("." + file.getFileName() + "." + juce::String::toHexString (random.nextInt64()) + ".saving");
-    while (candidate.exists());
+    if (name.length() <= prefix.length() + suffix.length() || ! name.startsWith (prefix) || ! name.endsWith (suffix))
+        return false;
 
-    return candidate;
+    return name.substring (prefix.length(), name.length() - suffix.length()).containsOnly ("0123456789abcdef");
 }
+
+#if ! JUCE_WINDOWS
+bool isSameFile (const struct stat& first, const struct stat& second)
+{
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Removes the file when it is an ordinary file (not a link) whose lock can be taken, that is, when
+// no save holds it.
+void removeUnlessHeld (const juce::File& leftover)
+{
+    const auto* path = leftover.getFullPathName().toRawUTF8();
+    struct stat named, opened;
+
+    if (::lstat (path, &named) != 0 || ! S_ISREG (named.st_mode))
+        return;
+
+    const auto descriptor = ::open (path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+
+    if (descriptor < 0)
+        return;
+
+    // Still the file that was named once the lock is had: a save that renamed its file meanwhile
+    // is not undone.
+    if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat (descriptor, &opened) == 0
+        && ::lstat (path, &named) == 0 && isSameFile (opened, named))
+        ::unlink (path);
+
+    ::close (descriptor);
+}
+#else
+void removeUnlessHeld (const juce::File& leftover)
+{
+    leftover.deleteFile();
+}
+#endif
+
+void removeLeftoversOf (const juce::File& target)
+{
+    // Hidden entries included.
+    for (const auto& entry : juce::RangedDirectoryIterator (target.getParentDirectory(), false, "*", juce::File::findFiles))
+        if (isTemporaryNameOf (target, entry.getFile().getFileName()))
+            removeUnlessHeld (entry.getFile());
+}
+
+// A new temporary file beside the target, held (on POSIX systems, locked) while the object lives.
+class TemporarySibling
+{
+public:
+    explicit TemporarySibling (const juce::File& target)
+    {
+        juce::Random random; // seeded apart from other instances' ones; a name taken is tried again
+
+        for (int attempt = 0; attempt < 100 && ! created; ++attempt)
+        {
+            file = target.getSiblingFile ("." + target.getFileName() + "." + juce::String::toHexString (random.nextInt64()) + ".saving");
+            created = tryToCreate();
+        }
+    }
+
+#if ! JUCE_WINDOWS
+    ~TemporarySibling()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+#endif
+
+    bool wasCreated() const noexcept
+    {
+        return created;
+    }
+    const juce::File& getFile() const noexcept { return file; }
+
+private:
+#if ! JUCE_WINDOWS
+    // Fails when the name is taken, and when another save removed the new file as a leftover
+    // before its lock was had.
+    bool tryToCreate()
+    {
+        const auto* path = file.getFullPathName().toRawUTF8();
+        descriptor = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+
+        if (descriptor < 0)
+            return false;
+
+        struct stat opened, named;
+
+        if (::flock (descriptor, LOCK_EX | LOCK_NB) == 0 && ::fstat (descriptor, &opened) == 0
+            && ::lstat (path, &named) == 0 && isSameFile (opened, named))
+            return true;
+
+        ::close (descriptor);
+        descriptor = -1;
+        return false;
+    }
+
+    int descriptor = -1;
+#else
+    bool tryToCreate()
+    {
+        return ! file.exists() && file.create().wasOk();
+    }
+#endif
+
+    juce::File file;
+    bool created = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TemporarySibling)
+};
 
 // Writes the bytes to a new file beside the target and moves it over the target in one step
 // (a rename, which replaces an existing file at once), so that a failed or interrupted write
 // leaves the old file as it was. The framework's own move deletes the target first.
 bool replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    const auto temporary = temporarySiblingOf (file);
+    removeLeftoversOf (file);
+    const TemporarySibling sibling (file);
+
+    if (! sibling.wasCreated())
+        return false;
+
+    const auto& temporary = sibling.getFile();
     bool written = false;
 
     {

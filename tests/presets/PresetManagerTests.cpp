@@ -2,14 +2,18 @@
 #include "ProcessorTestHelpers.h"
 #include "WithoutDocuments.h"
 
+#include "presets/PresetBox.h"
 #include "presets/ProcessorPresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -211,6 +215,89 @@ TEST_F (WithoutDocuments, ADefaultPresetThatCannotBeWrittenLeavesNothingBehind)
     // The next construction with room to write makes it.
     auto processor = makeProcessor();
     EXPECT_EQ (contentOf (presetFolder().getChildFile ("Default.rcp")), blobOf (*processor));
+}
+
+// A save killed while it wrote leaves its hidden temporary file behind. The next save of that
+// preset removes its leftovers, all but one whose lock a running save holds; none is ever listed.
+TEST_F (PresetManager, ASaveRemovesThePresetsLeftoversThatNoSaveHolds)
+{
+    const auto file = presetFolder().getChildFile ("Bright.rcp");
+    juce::MemoryBlock partial (2 << 20);
+    partial.fillWith (0x5a);
+
+    for (auto* leftover : { ".Bright.rcp.1f2e3d4c5b6a7988.saving", ".Bright.rcp.0.saving", ".Bright.rcp.77aa.saving" })
+        ASSERT_TRUE (presetFolder().getChildFile (leftover).replaceWithData (partial.getData(), partial.getSize()));
+
+    // Not leftovers of this preset: another preset's, names of another shape, a folder.
+    for (auto* other : { ".Other.rcp.1234.saving", ".Bright.rcp.notes.saving", "Bright.rcp.1234.saving" })
+        ASSERT_TRUE (presetFolder().getChildFile (other).create());
+
+    ASSERT_TRUE (presetFolder().getChildFile (".Bright.rcp.abc.saving").createDirectory());
+
+    // A save of the same preset still writing, in another instance.
+    const auto running = ::open (presetFolder().getChildFile (".Bright.rcp.77aa.saving").getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (running, 0);
+    ASSERT_EQ (::flock (running, LOCK_EX), 0);
+
+    PresetBox box (manager);
+    const auto listed = [&]
+    {
+        box.refresh();
+        juce::StringArray names;
+
+        for (const auto& path : manager.presetPaths)
+            names.add (juce::File (path).getFileName());
+
+        return names;
+    };
+
+    EXPECT_EQ (listed(), juce::StringArray ({ "Default.rcp" }));
+
+    manager.savePresetToFile (file);
+
+    EXPECT_EQ (contentOf (file), blobOf (*processor));
+    const juce::StringArray others { ".Bright.rcp.abc.saving", ".Bright.rcp.notes.saving", ".Other.rcp.1234.saving", "Bright.rcp", "Bright.rcp.1234.saving", "Default.rcp" };
+    auto withRunning = others;
+    withRunning.insert (0, ".Bright.rcp.77aa.saving");
+    EXPECT_EQ (fileNamesIn (presetFolder()).joinIntoString (" "), withRunning.joinIntoString (" "));
+    EXPECT_EQ (listed(), juce::StringArray ({ "Bright.rcp", "Default.rcp" }));
+
+    // Once that save has ended without a trace, the next save removes its file too.
+    ::close (running);
+    manager.savePresetToFile (file);
+    EXPECT_EQ (fileNamesIn (presetFolder()).joinIntoString (" "), others.joinIntoString (" "));
+}
+
+// Two instances saving one preset at once: neither removes the other's file while it is written,
+// so every save goes through.
+TEST_F (PresetManager, TwoInstancesSavingOnePresetAtOnceBothSucceed)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "the manager's operations assert that they run on the message thread";
+#endif
+    const auto file = presetFolder().getChildFile ("Shared.rcp");
+    std::atomic<int> failedSaves { 0 };
+
+    const auto saveRepeatedly = [&] (ProcessorPresetManager& instance)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            instance.setPresetName ("Other");
+            instance.savePresetToFile (file);
+
+            if (instance.getPresetName() != "Shared")
+                ++failedSaves;
+        }
+    };
+
+    auto other = makeProcessor();
+    std::thread elsewhere ([&]
+                           { saveRepeatedly (other->getPresetManager()); });
+    saveRepeatedly (manager);
+    elsewhere.join();
+
+    EXPECT_EQ (failedSaves.load(), 0);
+    EXPECT_EQ (fileNamesIn (presetFolder()), juce::StringArray ({ "Default.rcp", "Shared.rcp" }));
 }
 
 TEST_F (PresetManager, AFileElsewhereOrWithAnotherExtensionIsWrittenAllTheSame)
