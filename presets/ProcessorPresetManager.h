@@ -12,8 +12,9 @@ class PresetBox;
 //
 // The host may read and replace the state tree from its own threads at any time; every access to
 // the tree, here and in the box, is made under stateLock, the lock that the processor's state
-// calls hold. Never take it inside a tree listener's callback: the framework's parameter state
-// calls listeners under its own lock, which the state calls take after this one.
+// calls hold. Never wait for it inside a tree listener's callback: the framework's parameter state
+// calls listeners under its own lock, which the state calls take after this one (the box only
+// tries it there, and leaves the work to the message loop when another thread holds it).
 // The operations below run on the message thread (asserted in Debug); the constructor runs on the
 // thread that creates the processor.
 class ProcessorPresetManager

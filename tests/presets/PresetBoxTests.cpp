@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <initializer_list>
 #include <thread>
 #include <vector>
@@ -552,6 +554,30 @@ TEST_F (PresetBoxTest, ALoadThatSnapsValuesDoesNotMarkThePreset)
     // The box still listens to the new tree.
     setParameter (*processor, "HFFreqKnob", 6000.0f);
     flushParameterValues();
+    EXPECT_EQ (state()[presetModified], juce::var (true));
+}
+
+// The box never waits for the state lock inside the tree's callback, where the framework may hold
+// its own lock: a change heard while a host thread holds the state lock is marked from the message
+// loop once the lock is free.
+TEST_F (PresetBoxTest, AChangeHeardWhileAHostThreadHoldsTheStateLockIsMarkedLater)
+{
+    PresetBox box (manager);
+    std::promise<void> held, heard;
+
+    std::thread host ([&]
+                      {
+                          const juce::ScopedLock lock (manager.stateLock);
+                          held.set_value();
+                          heard.get_future().wait_for (std::chrono::seconds (20)); });
+
+    held.get_future().wait();
+    state().setProperty ("Something_Else", 1, nullptr);
+    heard.set_value();
+    host.join();
+
+    EXPECT_EQ (state()[presetModified], juce::var (false));
+    runMessageLoop();
     EXPECT_EQ (state()[presetModified], juce::var (true));
 }
 
