@@ -318,7 +318,10 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
                                    presetFolder.getNonexistentChildFile ("New Preset", presetExtension, true),
                                    "*" + presetExtension);
 
-        if (! chooser.browseForFileToSave (true))
+        // The chooser runs a modal loop, in which the host may destroy the whole instance.
+        const juce::WeakReference<ProcessorPresetManager> alive (this);
+
+        if (! chooser.browseForFileToSave (true) || alive == nullptr)
             return;
 
         file = chooser.getResult();
@@ -376,8 +379,14 @@ void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 
         juce::FileChooser chooser ("Choose preset...", presetFolder, "*" + presetExtension);
 
+        // It may also destroy the whole instance.
+        const juce::WeakReference<ProcessorPresetManager> alive (this);
+
         if (chooser.browseForFileToOpen())
             file = chooser.getResult();
+
+        if (alive == nullptr)
+            return;
     }
 
     juce::MemoryBlock blob;

@@ -69,5 +69,7 @@ private:
     bool writePreset (const juce::File& file, juce::ValueTree::Listener* listenerToExclude);
     void setPresetProperties (const juce::String& name, juce::ValueTree::Listener* listenerToExclude);
 
+    // Tells the code after a modal chooser whether the host destroyed the instance meanwhile.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorPresetManager)
 };
