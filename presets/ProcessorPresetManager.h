@@ -32,10 +32,10 @@ public:
     // the state's name and mark as they were.
     void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
-    // Reads the file into the processor, or one the user picks when the file does not exist,
-    // then rebinds the box (may be null) to the new state tree. Only an ordinary file (or a link to
-    // one) of at most maximumPresetFileSize bytes is read; anything else changes nothing, as an
-    // unreadable file does.
+    // Reads the file into the processor, or one the user picks when the file does not exist (a
+    // dangling link exists, unreadable), then rebinds the box (may be null) to the new state tree.
+    // Only an ordinary file (or a link to one) of at most maximumPresetFileSize bytes is read;
+    // anything else changes nothing, as an unreadable file does.
     void loadPreset (juce::File file, PresetBox* box);
 
     // A preset is about 1 KB; one saved from a host's state keeps whatever foreign children that
