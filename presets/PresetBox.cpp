@@ -176,6 +176,9 @@ void PresetBox::deleteSelectedPreset()
 
     {
         const juce::ScopedLock lock (manager.stateLock);
+
+        // The host may have replaced the state since the Values were bound: clear the current one.
+        rebindValues();
         modifiedValue = false;
         presetNameValue = juce::String();
     }
@@ -224,17 +227,25 @@ void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifi
         return;
 
     // The box and its fields belong to the message thread.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        deferredMark.triggerAsyncUpdate();
-        return;
+        // The framework may call back under its own lock, which the state calls take after the state
+        // lock: waiting for the state lock here could deadlock with a host thread. The mark is set at
+        // once when the lock is free or already held by this thread (a save or load of its own),
+        // and handed to the message loop when a host thread holds it.
+        const juce::ScopedTryLock lock (manager.stateLock);
+
+        if (lock.isLocked())
+        {
+            markModified();
+            return;
+        }
     }
 
-    markModified();
+    deferredMark.triggerAsyncUpdate();
 }
 
-// Runs inside the tree's callback, which the framework makes under its own lock (after the state
-// lock, in the state calls): the state lock is not taken here.
+// Called with the state lock held: the host's threads read the name and mark under it.
 void PresetBox::markModified()
 {
     // A load's own writes are no change to the preset.

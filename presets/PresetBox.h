@@ -35,7 +35,8 @@ public:
     bool deletePresetFile (const juce::File& file);
 
     // Heard on whatever thread wrote the property: a host saving the state flushes parameter values
-    // into the tree on its own thread. Off the message thread the reaction is handed to it.
+    // into the tree on its own thread. Off the message thread, or while a host thread holds the
+    // state lock, the reaction is handed to the message thread.
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
 private:

@@ -12,8 +12,9 @@ class PresetBox;
 //
 // The host may read and replace the state tree from its own threads at any time; every access to
 // the tree, here and in the box, is made under stateLock, the lock that the processor's state
-// calls hold. Never take it inside a tree listener's callback: the framework's parameter state
-// calls listeners under its own lock, which the state calls take after this one.
+// calls hold. Never wait for it inside a tree listener's callback: the framework's parameter state
+// calls listeners under its own lock, which the state calls take after this one (the box only
+// tries it there, and leaves the work to the message loop when another thread holds it).
 // The operations below run on the message thread (asserted in Debug); the constructor runs on the
 // thread that creates the processor.
 class ProcessorPresetManager
@@ -31,9 +32,15 @@ public:
     // the state's name and mark as they were.
     void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
-    // Reads the file into the processor, or one the user picks when the file does not exist,
-    // then rebinds the box (may be null) to the new state tree.
+    // Reads the file into the processor, or one the user picks when the file does not exist (a
+    // dangling link exists, unreadable), then rebinds the box (may be null) to the new state tree.
+    // Only an ordinary file (or a link to one) of at most maximumPresetFileSize bytes is read;
+    // anything else changes nothing, as an unreadable file does.
     void loadPreset (juce::File file, PresetBox* box);
+
+    // A preset is about 1 KB; one saved from a host's state keeps whatever foreign children that
+    // state carried, so the limit leaves room for those. It bounds the memory and time a load takes.
+    static constexpr juce::int64 maximumPresetFileSize = 32 * 1024 * 1024; // bytes
 
     void savePresetToFile (const juce::File& file);
     void loadPresetFromFile (const juce::File& file);
@@ -62,5 +69,7 @@ private:
     bool writePreset (const juce::File& file, juce::ValueTree::Listener* listenerToExclude);
     void setPresetProperties (const juce::String& name, juce::ValueTree::Listener* listenerToExclude);
 
+    // Tells the code after a modal chooser whether the host destroyed the instance meanwhile.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorPresetManager)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProcessorPresetManager)
 };

@@ -11,9 +11,11 @@
 #include <thread>
 
 // Everything a host and a user do at once: the block callback on an audio thread, state saves
-// and restores on a host thread, parameter moves and type switches from a third thread, and
-// preset saves, loads, next and previous and the window opened and closed on the message thread. Under ThreadSanitizer any data
-// race is reported and fails the run; in every build the audio stays finite.
+// and restores on a host thread, parameter moves and type switches from a third thread, presets
+// loaded and their name and mark watched on a fourth, and preset saves, loads, next and previous and
+// the window opened and closed on the message thread, whose parameter timer marks the preset
+// modified. Under ThreadSanitizer any data race is reported and fails the run; in every build the
+// audio stays finite.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -40,6 +42,25 @@ struct Worker
 
     std::thread thread;
 };
+
+// A host thread's share: loads the preset, which clears the mark, then reads the name and mark
+// until the mark is set again or the run stops. Counts the loads whose mark it saw set.
+void loadAndWatchTheMark (ProcessorPresetManager& manager, const juce::File& preset, const std::atomic<bool>& stop, std::atomic<int>& markedLoads)
+{
+    manager.loadPresetFromFile (preset);
+
+    for (; ! stop; std::this_thread::yield())
+    {
+        const auto name = manager.getPresetName();
+        juce::ignoreUnused (name);
+
+        if (manager.isPresetModified())
+        {
+            ++markedLoads;
+            return;
+        }
+    }
+}
 } // namespace
 
 TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
@@ -63,7 +84,7 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
     box.refresh();
 
     std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 }, stateCycles { 0 }, parameterMoves { 0 };
+    std::atomic<int> blocks { 0 }, nonFiniteBlocks { 0 }, stateCycles { 0 }, parameterMoves { 0 }, markedLoads { 0 };
 
     {
         Worker audio (stop, [&] (int i)
@@ -118,6 +139,11 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
 
                                ++parameterMoves; });
 
+        // A second host thread: presets loaded, and their name and mark read until a change marks
+        // the loaded preset modified again.
+        Worker loader (stop, [&] (int i)
+                       { loadAndWatchTheMark (manager, presets[i % 3], stop, markedLoads); });
+
         // The message thread: presets saved, loaded and stepped through, the box refreshed, and the
         // window opened and closed now and then.
         auto* messageManager = juce::MessageManager::getInstance();
@@ -159,7 +185,7 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
         }
 
         // Each thread does its share before the end, however the threads were scheduled.
-        for (int wait = 0; wait < 3000 && (blocks < 100 || stateCycles < 20 || parameterMoves < 100); ++wait)
+        for (int wait = 0; wait < 3000 && (blocks < 100 || stateCycles < 20 || parameterMoves < 100 || markedLoads < 10); ++wait)
             messageManager->runDispatchLoopUntil (10);
 
         if (editor != nullptr)
@@ -174,5 +200,39 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
     EXPECT_GE (blocks.load(), 100);
     EXPECT_GE (stateCycles.load(), 20);
     EXPECT_GE (parameterMoves.load(), 100);
+    EXPECT_GE (markedLoads.load(), 10);
     EXPECT_EQ (nonFiniteBlocks.load(), 0);
+}
+
+// A host thread loads a preset and watches its name and mark until the message thread's parameter
+// timer, writing a knob's move into the tree, marks it modified; then loads it again. The mark is
+// written and read by two threads in every round.
+TEST (ConcurrentUse, APresetLoaderWatchesTheMarkThatTheParameterTimerSets)
+{
+    auto processor = std::make_unique<GuipluginAudioProcessor>();
+    auto& manager = processor->getPresetManager();
+    PresetBox box (manager);
+
+    const auto preset = manager.presetFolder.getChildFile ("Watched" + manager.presetExtension);
+    manager.savePreset (nullptr, preset);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> markedLoads { 0 };
+
+    {
+        Worker loader (stop, [&] (int)
+                       { loadAndWatchTheMark (manager, preset, stop, markedLoads); });
+
+        auto* messageManager = juce::MessageManager::getInstance();
+
+        for (int round = 0; round < 3000 && markedLoads < 20; ++round)
+        {
+            parameter (*processor, ParameterIds::driveKnob).setValueNotifyingHost ((float) (round % 2));
+            messageManager->runDispatchLoopUntil (10);
+        }
+
+        stop = true;
+    }
+
+    EXPECT_GE (markedLoads.load(), 20);
 }

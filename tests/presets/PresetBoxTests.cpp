@@ -1,4 +1,5 @@
 #include "MessageLoop.h"
+#include "PresetLookalikes.h"
 #include "ProcessorTestHelpers.h"
 #include "WithoutDocuments.h"
 
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <initializer_list>
+#include <thread>
 #include <vector>
 
 namespace
@@ -194,6 +198,58 @@ TEST_F (PresetBoxTest, AFolderWithThePresetExtensionIsAnItemThatLoadsNothing)
     box.deleteSelectedPreset();
     EXPECT_TRUE (presetFile ("Old.rcp/Inside.rcp").existsAsFile());
     EXPECT_EQ (state()[presetName], juce::var ("Default"));
+}
+
+// Listing such entries opens none of them; each is an item, and picking one returns promptly and
+// loads nothing unless it is an ordinary preset within the size limit or a link to one.
+TEST_F (PresetBoxTest, EntriesThatAreNotOrdinaryPresetsAreListedAndLoadNothing)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Source.rcp");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    setParameter (*processor, "LFKnob", 3.0f);
+    manager.savePresetToFile (preset);
+    ASSERT_TRUE (presetFile ("Default.rcp").deleteFile());
+
+    for (const auto& test : presetLookalikes::cases())
+        test.make (presetFile (test.fileName), preset);
+
+    const auto pipe = presetFile ("Pipe.rcp");
+    std::unique_ptr<PresetBox> box;
+    ASSERT_TRUE (presetLookalikes::returnsUnaided ([&]
+                                                   { box = std::make_unique<PresetBox> (manager); },
+                                                   pipe))
+        << "listing the folder blocked";
+
+    EXPECT_EQ (itemTexts (*box), (Strings { "At the limit", "Dangling", "Device", "Five GiB", "Folder", "Link", "Past the limit", "Pipe" }));
+
+    for (const auto& test : presetLookalikes::cases())
+    {
+        SCOPED_TRACE (test.fileName);
+        setParameter (*processor, "LFKnob", -7.0f);
+        setNameAndMark ("Before", false);
+        box->refresh();
+        const auto before = blobOf (*processor);
+
+        const auto index = manager.presetPaths.indexOf (presetFile (test.fileName).getFullPathName());
+        ASSERT_GE (index, 0);
+
+        EXPECT_TRUE (presetLookalikes::returnsUnaided ([&]
+                                                       {
+                                                           box->setSelectedItemIndex (index, juce::sendNotificationAsync);
+                                                           runMessageLoop(); },
+                                                       pipe))
+            << "the pick blocked";
+
+        if (test.loads)
+        {
+            EXPECT_EQ (state()[presetName], juce::var ("Source"));
+            EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), 3.0f);
+        }
+        else
+        {
+            EXPECT_EQ (blobOf (*processor), before);
+        }
+    }
 }
 
 TEST_F (PresetBoxTest, IdsAndPresetPathsAreRebuiltAtEveryRefresh)
@@ -501,6 +557,30 @@ TEST_F (PresetBoxTest, ALoadThatSnapsValuesDoesNotMarkThePreset)
     EXPECT_EQ (state()[presetModified], juce::var (true));
 }
 
+// The box never waits for the state lock inside the tree's callback, where the framework may hold
+// its own lock: a change heard while a host thread holds the state lock is marked from the message
+// loop once the lock is free.
+TEST_F (PresetBoxTest, AChangeHeardWhileAHostThreadHoldsTheStateLockIsMarkedLater)
+{
+    PresetBox box (manager);
+    std::promise<void> held, heard;
+
+    std::thread host ([&]
+                      {
+                          const juce::ScopedLock lock (manager.stateLock);
+                          held.set_value();
+                          heard.get_future().wait_for (std::chrono::seconds (20)); });
+
+    held.get_future().wait();
+    state().setProperty ("Something_Else", 1, nullptr);
+    heard.set_value();
+    host.join();
+
+    EXPECT_EQ (state()[presetModified], juce::var (false));
+    runMessageLoop();
+    EXPECT_EQ (state()[presetModified], juce::var (true));
+}
+
 TEST_F (PresetBoxTest, NothingMarksThePresetOnceTheBoxIsGone)
 {
     {
@@ -549,6 +629,35 @@ TEST_F (PresetBoxTest, AStateRestoredByTheHostIsWhatTheNextRefreshShowsAndDelete
     EXPECT_FALSE (presetFile ("a.rcp").exists());
     EXPECT_EQ (state()[presetName], juce::var (""));
     EXPECT_EQ (state()[presetModified], juce::var (false));
+}
+
+// The window stays open while the host restores a state on its own thread; with no refresh in
+// between, Delete clears the restored state, not the one the box was showing before.
+TEST_F (PresetBoxTest, DeleteAfterTheHostRestoredAStateClearsTheRestoredState)
+{
+    for (const bool restoredMark : { false, true })
+    {
+        SCOPED_TRACE (restoredMark ? "restored with the mark" : "restored without the mark");
+        savePreset ("Lead.rcp", 2.0f);
+        savePreset ("a.rcp", 1.0f);
+        PresetBox box (manager);
+        ASSERT_EQ (box.getText(), "a");
+
+        auto restored = treeOf (blobOf (*processor));
+        restored.setProperty (presetModified, restoredMark, nullptr);
+        const auto bytes = bytesOf (restored);
+        std::thread host ([&]
+                          { readBlob (*processor, bytes); });
+        host.join();
+        ASSERT_EQ (state()[presetName], juce::var ("a"));
+
+        box.deleteSelectedPreset();
+
+        EXPECT_FALSE (presetFile ("a.rcp").exists());
+        EXPECT_EQ (state()[presetName], juce::var (""));
+        EXPECT_EQ (state()[presetModified], juce::var (false));
+        EXPECT_EQ (box.getText(), "");
+    }
 }
 
 TEST_F (PresetBoxTest, AChangeAfterTheHostRestoredAStateMarksTheRestoredState)

@@ -1,14 +1,19 @@
+#include "PresetLookalikes.h"
 #include "ProcessorTestHelpers.h"
 #include "WithoutDocuments.h"
 
+#include "presets/PresetBox.h"
 #include "presets/ProcessorPresetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -212,6 +217,89 @@ TEST_F (WithoutDocuments, ADefaultPresetThatCannotBeWrittenLeavesNothingBehind)
     EXPECT_EQ (contentOf (presetFolder().getChildFile ("Default.rcp")), blobOf (*processor));
 }
 
+// A save killed while it wrote leaves its hidden temporary file behind. The next save of that
+// preset removes its leftovers, all but one whose lock a running save holds; none is ever listed.
+TEST_F (PresetManager, ASaveRemovesThePresetsLeftoversThatNoSaveHolds)
+{
+    const auto file = presetFolder().getChildFile ("Bright.rcp");
+    juce::MemoryBlock partial (2 << 20);
+    partial.fillWith (0x5a);
+
+    for (auto* leftover : { ".Bright.rcp.1f2e3d4c5b6a7988.saving", ".Bright.rcp.0.saving", ".Bright.rcp.77aa.saving" })
+        ASSERT_TRUE (presetFolder().getChildFile (leftover).replaceWithData (partial.getData(), partial.getSize()));
+
+    // Not leftovers of this preset: another preset's, names of another shape, a folder.
+    for (auto* other : { ".Other.rcp.1234.saving", ".Bright.rcp.notes.saving", "Bright.rcp.1234.saving" })
+        ASSERT_TRUE (presetFolder().getChildFile (other).create());
+
+    ASSERT_TRUE (presetFolder().getChildFile (".Bright.rcp.abc.saving").createDirectory());
+
+    // A save of the same preset still writing, in another instance.
+    const auto running = ::open (presetFolder().getChildFile (".Bright.rcp.77aa.saving").getFullPathName().toRawUTF8(), O_RDONLY);
+    ASSERT_GE (running, 0);
+    ASSERT_EQ (::flock (running, LOCK_EX), 0);
+
+    PresetBox box (manager);
+    const auto listed = [&]
+    {
+        box.refresh();
+        juce::StringArray names;
+
+        for (const auto& path : manager.presetPaths)
+            names.add (juce::File (path).getFileName());
+
+        return names;
+    };
+
+    EXPECT_EQ (listed(), juce::StringArray ({ "Default.rcp" }));
+
+    manager.savePresetToFile (file);
+
+    EXPECT_EQ (contentOf (file), blobOf (*processor));
+    const juce::StringArray others { ".Bright.rcp.abc.saving", ".Bright.rcp.notes.saving", ".Other.rcp.1234.saving", "Bright.rcp", "Bright.rcp.1234.saving", "Default.rcp" };
+    auto withRunning = others;
+    withRunning.insert (0, ".Bright.rcp.77aa.saving");
+    EXPECT_EQ (fileNamesIn (presetFolder()).joinIntoString (" "), withRunning.joinIntoString (" "));
+    EXPECT_EQ (listed(), juce::StringArray ({ "Bright.rcp", "Default.rcp" }));
+
+    // Once that save has ended without a trace, the next save removes its file too.
+    ::close (running);
+    manager.savePresetToFile (file);
+    EXPECT_EQ (fileNamesIn (presetFolder()).joinIntoString (" "), others.joinIntoString (" "));
+}
+
+// Two instances saving one preset at once: neither removes the other's file while it is written,
+// so every save goes through.
+TEST_F (PresetManager, TwoInstancesSavingOnePresetAtOnceBothSucceed)
+{
+#if JUCE_DEBUG
+    GTEST_SKIP() << "the manager's operations assert that they run on the message thread";
+#endif
+    const auto file = presetFolder().getChildFile ("Shared.rcp");
+    std::atomic<int> failedSaves { 0 };
+
+    const auto saveRepeatedly = [&] (ProcessorPresetManager& instance)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            instance.setPresetName ("Other");
+            instance.savePresetToFile (file);
+
+            if (instance.getPresetName() != "Shared")
+                ++failedSaves;
+        }
+    };
+
+    auto other = makeProcessor();
+    std::thread elsewhere ([&]
+                           { saveRepeatedly (other->getPresetManager()); });
+    saveRepeatedly (manager);
+    elsewhere.join();
+
+    EXPECT_EQ (failedSaves.load(), 0);
+    EXPECT_EQ (fileNamesIn (presetFolder()), juce::StringArray ({ "Default.rcp", "Shared.rcp" }));
+}
+
 TEST_F (PresetManager, AFileElsewhereOrWithAnotherExtensionIsWrittenAllTheSame)
 {
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Take 2.txt");
@@ -276,6 +364,42 @@ TEST_F (PresetManager, FilesThatHoldNoStateChangeNothing)
     // A folder opens as a stream here; reading it must neither hang nor change the state.
     manager.loadPresetFromFile (folder);
     EXPECT_EQ (blobOf (*processor), before);
+}
+
+// Only an ordinary file up to the size limit is read, or a link to one: a pipe would block the
+// message thread for ever, a huge file exhaust memory. The others change nothing, promptly.
+TEST_F (PresetManager, OnlyOrdinaryFilesUpToTheLimitAreLoaded)
+{
+    const auto preset = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Elsewhere/Source.rcp");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    setParameter (*processor, "LFKnob", 3.0f);
+    manager.savePresetToFile (preset);
+
+    for (const auto& test : presetLookalikes::cases())
+    {
+        SCOPED_TRACE (test.fileName);
+        const auto entry = presetFolder().getChildFile (test.fileName);
+        test.make (entry, preset);
+
+        setParameter (*processor, "LFKnob", -7.0f);
+        stateOf (*processor).setProperty (presetName, "Before", nullptr);
+        const auto before = blobOf (*processor);
+
+        EXPECT_TRUE (presetLookalikes::returnsUnaided ([&]
+                                                       { manager.loadPresetFromFile (entry); },
+                                                       entry))
+            << "the load blocked";
+
+        if (test.loads)
+        {
+            EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Source"));
+            EXPECT_FLOAT_EQ (rawValue (*processor, "LFKnob"), 3.0f);
+        }
+        else
+        {
+            EXPECT_EQ (blobOf (*processor), before);
+        }
+    }
 }
 
 TEST_F (PresetManager, LoadingByIndexFollowsThePresetPaths)
