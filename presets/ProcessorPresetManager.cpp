@@ -351,7 +351,8 @@ bool ProcessorPresetManager::writePreset (const juce::File& file, juce::ValueTre
         copy.writeToStream (stream);
     }
 
-    if (! replaceFileWith (file, blob))
+    // A preset that could not be loaded back is not written.
+    if ((juce::int64) blob.getSize() > maximumPresetFileSize || ! replaceFileWith (file, blob))
         return false;
 
     const juce::ScopedLock lock (stateLock);

@@ -28,8 +28,9 @@ public:
 
     // Writes the current state to the file, or to one the user picks when the file is File().
     // The file is replaced in one step; only then does the state take its name and a clear mark
-    // (written past listenerToExclude, which may be null). A failed write leaves the old file and
-    // the state's name and mark as they were.
+    // (written past listenerToExclude, which may be null). A failed write, and a state larger than
+    // maximumPresetFileSize, which could not be loaded back, leave the old file and the state's
+    // name and mark as they were.
     void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     // Reads the file into the processor, or one the user picks when the file does not exist (a

@@ -188,6 +188,13 @@ TEST_F (PresetManager, ASaveThatFailsLeavesTheOldFileAndTheStateAsTheyWere)
     // A folder of that name cannot be replaced by a file.
     manager.savePresetToFile (folderInTheWay);
 
+    // A state that a host filled beyond the largest preset file could never be loaded back.
+    juce::ValueTree foreign ("FOREIGN");
+    foreign.setProperty ("bytes", juce::MemoryBlock ((size_t) ProcessorPresetManager::maximumPresetFileSize), nullptr);
+    stateOf (*processor).appendChild (foreign, nullptr);
+    manager.savePresetToFile (file);
+    stateOf (*processor).removeChild (foreign, nullptr);
+
     EXPECT_EQ (contentOf (file), saved);
     EXPECT_TRUE (folderInTheWay.getChildFile ("inside.txt").existsAsFile());
     EXPECT_EQ (stateOf (*processor)[presetName], juce::var ("Other"));
