@@ -157,14 +157,73 @@ def state_seeds():
             child[1] = [[n, text(b"46e0444466666666") if n == b"value" else v] for n, v in child[1]]
     seeds["value-exponent-overflow"] = write_tree(huge_exponent)
 
+    seeds.update(big_state_seeds(default))
+
     for name, data in seeds.items():
         write("state", name, data)
 
     # A preset file is a state; the damaged names matter most where the box draws them.
     write("preset", "default-preset", default_blob)
     for name in ["moved-knobs-type-c", "nan-behind-parameter", "preset-name-cut-utf8", "type-name-cut-utf8",
-                 "nan-id", "repeated-empty-binary", "value-exponent-overflow", "cut-short"]:
+                 "nan-id", "repeated-empty-binary", "value-exponent-overflow", "cut-short",
+                 "big-many-children", "big-property-repeated", "big-names-at-limit", "big-preset-name",
+                 "big-distinct-properties"]:
         write("preset", name, seeds[name])
+
+
+def numbered_name(prefix, number):
+    digits = b"0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    name = prefix
+    while True:
+        name += digits[number % 62 : number % 62 + 1]
+        number //= 62
+        if number == 0:
+            return name
+
+
+def chain(depth, leaves):
+    """Trees nested to the depth below the root, the deepest holding the leaves."""
+    node = [b"LEVEL", [], leaves]
+    for _ in range(depth - 1):
+        node = [b"LEVEL", [], [node]]
+    return node
+
+
+def big_state_seeds(default):
+    """Large states of one shape each: the shapes whose reading once took time growing with the
+    square of their size, and the limits of what the reader takes (256 names besides the state's
+    own; 65,536 tree levels, a child of the root counting once, its children twice and so on). About
+    64 KB each, so that the fuzzer still runs a few dozen inputs a second, which it grows to a few MB
+    by copying parts; the 20,000 properties on one child that once took seconds to read are 117 KB.
+    Git stores them compressed to a few KB."""
+    seeds = {}
+
+    def with_children(children):
+        return write_tree([default[0], default[1], default[2] + children])
+
+    def with_root_properties(properties):
+        return write_tree([default[0], default[1] + properties, default[2]])
+
+    seeds["big-many-children"] = with_children([[b"E", [], []]] * 16000)
+    seeds["big-parameter-children-one-id"] = with_children(
+        [param(b"typeBbutton", float((i + 1) % 2)) for i in range(1601)])
+    seeds["big-property-repeated"] = with_children(
+        [[b"NOTE", [[b"n", b"\x01" + struct.pack("<i", i % 7)] for i in range(7000)], []]])
+    names = [numbered_name(b"p", i) for i in range(250)]
+    seeds["big-names-at-limit"] = with_children([[b"NOTE", [[n, b""] for n in names], []]] * 50)
+    seeds["big-nested-to-limit"] = with_children([chain(63, [[b"L", [], []]] * 984)])
+    seeds["big-list"] = with_root_properties([[b"list", b"\x07" + compressed_int(65000) + b"\x00" * 65000]])
+    seeds["big-preset-name"] = write_tree([default[0], [[default[1][0][0], text(b"Warm " * 13000)]] + default[1][1:], default[2]])
+    seeds["big-binary"] = with_root_properties([[b"data", binary(bytes(i * 7 % 256 for i in range(65000)))]])
+    seeds["big-number-text"] = with_children(
+        [[b"PARAM", [[b"id", text(b"typeBbutton")], [b"value", text(b"1." + b"0" * 65000)]], []]])
+
+    # Beyond the limits: refused whole.
+    seeds["big-distinct-properties"] = with_children(
+        [[b"NOTE", [[numbered_name(b"p", i), b""] for i in range(20000)], []]])
+    seeds["big-distinct-types"] = with_children([[numbered_name(b"T", i), [], []] for i in range(5000)])
+    seeds["big-nested-beyond-limit"] = with_children([chain(63, [[b"L", [], []]] * 1024)])
+    return seeds
 
 
 def network_seeds():

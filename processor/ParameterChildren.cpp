@@ -33,7 +33,12 @@ void prepareParameterChildren (juce::ValueTree& tree, juce::AudioProcessorValueT
     // the value as a float, whatever their types (a text such as "nan" or "1e9999999999" too).
     for (auto child : tree)
     {
-        const auto id = child[idProperty].toString();
+        const auto* idValue = child.getPropertyPointer (idProperty);
+
+        if (idValue == nullptr)
+            continue;
+
+        const auto id = idValue->toString();
 
         if (parameterIds.count (id) == 0)
             continue;

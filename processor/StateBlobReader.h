@@ -5,11 +5,23 @@
 #include <cstddef>
 
 // Reads a state blob, the framework's tree stream, exactly as juce::ValueTree::readFromStream
-// reads it (a sound blob gives the very same tree), except where the framework's tree would be
-// unsafe to hold, use or write back:
+// reads it (a sound blob gives the very same tree), in time proportional to its length, except
+// where the framework's tree would be unsafe to hold, use or write back:
 // - declared counts that add up to more than the bytes could hold (plus a small allowance for a
-//   stream cut short), or nesting deeper than any state of ours: the blob is refused (an invalid
-//   tree), since the framework's reader reserves what a stream declares and recurses per level;
+//   stream cut short), or nesting more than 64 levels below the root (trees, and lists in their
+//   properties, each a level): the blob is refused (an invalid tree), since the framework's reader
+//   reserves what a stream declares and recurses per level;
+// - more than 256 distinct names (tree types and property names) besides the six of our state
+//   ("KORVALUNE", "PARAM", "id", "value", "Current_Selected_Preset", "Preset_Has_Been_Modified"),
+//   or more than 65,536 tree levels, each tree but the root counting once for every level it lies
+//   below the root (a child of the root once, its children twice, ...), except the first child of
+//   the root naming each parameter (by its "id" text): the blob is refused. Adding a property to a
+//   tree searches the tree's others, and releasing a tree visits every tree below it, once per
+//   level; these bounds keep reading, writing and releasing a state to time proportional to its
+//   length (and a few hundred bytes of the framework's per tree). Our own state uses those six
+//   names and 24 trees, each the first to name its parameter; to a state it reads, the processor
+//   adds only properties of those names and a child for each parameter that no child names, so
+//   every state it writes reads back;
 // - names and texts that are not valid UTF-8: each invalid sequence becomes U+FFFD, since the
 //   framework's writer counts such text differently from how it stores it and emits a broken stream;
 // - a property named twice: it keeps its first place and takes the later value, as in the

@@ -38,6 +38,10 @@ for target in "${targets[@]}"; do
     [ "$target" = preset ] && dictionary=state   # a preset file is a state
     options=(-dict="$root/fuzz/dictionaries/$dictionary.dict" -max_total_time="$seconds" -timeout=30
              -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target/")
+    # States and presets of a few MB, from the first input on: their seeds go up to a few hundred
+    # KB, and copying parts of them grows them (without -len_control=0 the length would creep up
+    # from the largest seed by a few bytes at a time).
+    [ "$target" != network ] && options+=(-max_len=4194304 -len_control=0)
     # Several long-lived processes, each reloading what the others add to the corpus. (-fork
     # restarts its jobs and runs every new input again to merge it: up to five times fewer
     # executions of the state and preset targets.) A crash ends its process; the run fails when
