@@ -101,6 +101,24 @@ void processInPlace (Processor& processor, juce::dsp::AudioBlock<float> block) n
         processor.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
+// The level answers the drive on the same samples: when only one of the two takes a new target,
+// the other's running glide starts again with it, so that both end together and their product
+// moves one way.
+void setDriveAndLevel (DecibelRampGain& driveGain, float drive, DecibelRampGain& levelGain, float level) noexcept
+{
+    const auto driveMoves = drive != driveGain.getGainLinear();
+    const auto levelMoves = level != levelGain.getGainLinear();
+
+    if (driveMoves && ! levelMoves)
+        levelGain.restartRamp();
+
+    if (levelMoves && ! driveMoves)
+        driveGain.restartRamp();
+
+    driveGain.setGainLinear (drive);
+    levelGain.setGainLinear (level);
+}
+
 // A non-finite value would stay in every recursive state it reaches for good.
 void replaceNonFinite (float* samples, int numSamples) noexcept
 {
@@ -226,18 +244,24 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     const std::pair<juce::dsp::Gain<float>*, double> gainRamps[] {
         { &inputTrimGain, gainRampSeconds },
-        { &driveGain, gainRampSeconds },
         { &outputTrimGain, gainRampSeconds },
         { &dryGain, gainRampSeconds },
         { &wetGain, gainRampSeconds },
         { &outputGain, outputRampSeconds },
-        { &levelGain, gainRampSeconds },
     };
 
     for (auto [gain, seconds] : gainRamps)
     {
         gain->prepare (spec);
         gain->setRampDurationSeconds (seconds);
+    }
+
+    // The drive and the level that compensates it ramp over the same time, so that their opposite
+    // glides cancel at every sample.
+    for (auto* gain : { &driveGain, &levelGain })
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (gainRampSeconds);
     }
 
     dryBuffer.setSize (numOutputs, largestBlockSize);
@@ -249,6 +273,9 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto latency = static_cast<int> (oversampler.getLatencyInSamples());
     setLatencySamples (latency);
     bypassDelay.prepare (numOutputs, latency);
+
+    // The level meets the samples that the drive ramped the oversamplers' latency before.
+    levelGain.setStartDelaySamples (latency);
 
     for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
         smoother->reset (sampleRate, equaliserRampSeconds);
@@ -415,7 +442,9 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         for (int channel = 0; channel < numChannels; ++channel)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    driveGain.setGainLinear (p.drive);
+    // The level is set with the drive, before the tracker's update of this block: an update
+    // reaches it one block later, when the drive can start again with it.
+    setDriveAndLevel (driveGain, p.drive, levelGain, autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
     inputTrimGain.setGainLinear (inputGain); // the same conversion as setGainDecibels
 
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
@@ -460,7 +489,6 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     autoGain.update (warmUpInput != nullptr ? *warmUpInput : inputView, buffer);
 
     dryGain.setGainLinear (1.0f - mix);
-    levelGain.setGainLinear (autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
     outputGain.setGainLinear (outputKnobGain);
     wetGain.setGainLinear (mix);
     outputTrimGain.setGainLinear (outputTrimConversion (p.outputTrimDb)); // as setGainDecibels
