@@ -126,6 +126,21 @@ void replaceNonFinite (float* samples, int numSamples) noexcept
         if (! std::isfinite (samples[i]))
             samples[i] = 0.0f;
 }
+
+// No real signal comes near this input level (+60 dBFS; hot mixes reach +20 to +40 dBFS). A
+// sample beyond it is taken as silence, as a non-finite one is: the recursive states it would
+// charge (the 10 Hz high-pass above all) would hold its trace for seconds. Up to it, input is
+// signal, and a burst's trace falls as fast as the high-pass lets it: at the default settings,
+// 50 ms after a burst at the bound at most an eighth of the bound is left.
+constexpr float largestInputLevel = 1000.0f;
+
+void replaceBeyondLargestInput (float* samples, int numSamples) noexcept
+{
+    // Not a number fails the comparison too.
+    for (int i = 0; i < numSamples; ++i)
+        if (! (std::abs (samples[i]) <= largestInputLevel))
+            samples[i] = 0.0f;
+}
 } // namespace
 
 //==============================================================================
@@ -419,10 +434,11 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
     const auto typeOffsetDb = detectTypeChange (p);
 
-    // Non-finite input is taken as silence, before any state of the path can hold it.
+    // Input that is not finite or beyond any real level is taken as silence, before any state of
+    // the path can hold it.
     if (! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            replaceNonFinite (buffer.getWritePointer (channel), numSamples);
+            replaceBeyondLargestInput (buffer.getWritePointer (channel), numSamples);
 
     // The block's own samples, without a copy: the automatic gain compares a host block with
     // itself (a warm-up block with silence). Taken through the read pointers, which leave the
