@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -27,6 +28,12 @@ constexpr int warmUpSamples = 5000;
 constexpr int warmUpChannels = 2; // at most
 constexpr int meterWindowMilliseconds = 300;
 constexpr float meterScale = 7.0f;
+
+// A window's reading beyond any level of audio, scaled, could pass the largest float.
+float meterLevelOf (const RmsWindow& window) noexcept
+{
+    return std::min (meterScale * window.read(), std::numeric_limits<float>::max());
+}
 
 constexpr double equaliserRampSeconds = 0.5;
 constexpr double gainRampSeconds = 0.1; // every gain stage but the output
@@ -759,11 +766,11 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
 void GuipluginAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
 {
     leftMeterWindow.push (Levels::channelRms (buffer, 0));
-    leftMeterLevels[1].exchange (meterScale * leftMeterWindow.read());
+    leftMeterLevels[1].exchange (meterLevelOf (leftMeterWindow));
 
     // A mono layout shows channel 0 on both meters; a stereo one handed one channel reads 0.
     rightMeterWindow.push (Levels::channelRms (buffer, getTotalNumOutputChannels() >= 2 ? 1 : 0));
-    rightMeterLevels[1].exchange (meterScale * rightMeterWindow.read());
+    rightMeterLevels[1].exchange (meterLevelOf (rightMeterWindow));
 }
 
 void GuipluginAudioProcessor::updateDisplaysPoweredOff() noexcept
