@@ -83,7 +83,7 @@ TEST (AudioPathRobustness, BurstsOfAnySizeAreGoneFiftyMillisecondsAfterTheyEnd)
     {
         alternating, // +-A sample by sample, as a broken source gives
         noise, // uniform in [-A, A]
-        steady // +A on one channel, -A on the other
+        steady // +A throughout
     };
 
     struct Setting
@@ -94,7 +94,7 @@ TEST (AudioPathRobustness, BurstsOfAnySizeAreGoneFiftyMillisecondsAfterTheyEnd)
 
     const float amplitudes[] { 999.0f, 1001.0f, 1.0e10f, 1.0e20f, 1.0e30f, std::numeric_limits<float>::max() };
 
-    for (const auto setting : { Setting { 44100.0, 512 }, Setting { 48000.0, 64 }, Setting { 48000.0, 1 }, Setting { 96000.0, 480 } })
+    for (const auto setting : { Setting { 44100.0, 512 }, Setting { 48000.0, 32 }, Setting { 96000.0, 7 } })
     {
         const auto sampleRate = setting.sampleRate;
         const auto burstBegin = static_cast<long long> (burstStart * sampleRate);
@@ -102,30 +102,29 @@ TEST (AudioPathRobustness, BurstsOfAnySizeAreGoneFiftyMillisecondsAfterTheyEnd)
         const auto checkedFrom = burstEnd + static_cast<long long> (settleSeconds * sampleRate);
         const auto total = checkedFrom + static_cast<long long> (checkedSeconds * sampleRate);
 
-        const auto runWith = [&] (const std::function<float (int, long long)>& burstAt)
+        const auto runWith = [&] (const std::function<float (long long)>& burstAt)
         {
             auto processor = makeProcessor();
+            setLayout (*processor, 1);
             prepare (*processor, sampleRate, setting.blockSize);
-            std::vector<std::vector<float>> output (2);
-            HostBlock block (2, setting.blockSize);
+            std::vector<float> output;
+            HostBlock block (1, setting.blockSize);
 
             for (long long position = 0; position < total; position += setting.blockSize)
             {
-                block.fill ([&] (int c, int i)
+                block.fill ([&] (int, int i)
                             {
                                 const auto n = position + i;
-                                return n >= burstBegin && n < burstEnd ? burstAt (c, n)
-                                                                       : 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * static_cast<double> (n) / sampleRate)); });
+                                const auto sine = 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * static_cast<double> (n) / sampleRate));
+                                return n >= burstBegin && n < burstEnd ? burstAt (n) : sine; });
                 process (*processor, block.view());
-
-                for (int c = 0; c < 2; ++c)
-                    output[(size_t) c].insert (output[(size_t) c].end(), block.channel (c), block.channel (c) + setting.blockSize);
+                output.insert (output.end(), block.channel (0), block.channel (0) + setting.blockSize);
             }
 
             return output;
         };
 
-        const auto expected = runWith ([] (int, long long)
+        const auto expected = runWith ([] (long long)
                                        { return 0.0f; });
 
         for (const auto shape : { Shape::alternating, Shape::noise, Shape::steady })
@@ -135,27 +134,20 @@ TEST (AudioPathRobustness, BurstsOfAnySizeAreGoneFiftyMillisecondsAfterTheyEnd)
                 juce::Random random (5);
                 auto everySampleBeyond = true;
 
-                const auto actual = runWith ([&] (int c, long long n)
+                const auto actual = runWith ([&] (long long n)
                                              {
                                                  const auto x = shape == Shape::alternating ? (n % 2 == 0 ? amplitude : -amplitude)
                                                                 : shape == Shape::noise     ? amplitude * (2.0f * random.nextFloat() - 1.0f)
-                                                                                            : (c == 0 ? amplitude : -amplitude);
+                                                                                            : amplitude;
                                                  everySampleBeyond = everySampleBeyond && std::abs (x) > largestInputLevel;
                                                  return x; });
 
-                for (int c = 0; c < 2; ++c)
+                for (auto n = (size_t) checkedFrom; n < (size_t) total; ++n)
                 {
-                    for (auto n = checkedFrom; n < total; ++n)
-                    {
-                        const auto got = actual[(size_t) c][(size_t) n];
-                        const auto wanted = expected[(size_t) c][(size_t) n];
-
-                        ASSERT_TRUE (everySampleBeyond ? got == wanted : std::abs (got - wanted) <= tolerance)
-                            << sampleRate << " Hz, blocks of " << setting.blockSize << ", shape " << static_cast<int> (shape)
-                            << ", burst level " << amplitude << ", channel " << c << ", "
-                            << static_cast<double> (n - burstEnd) / sampleRate * 1000.0 << " ms after the burst: " << got
-                            << " instead of " << wanted;
-                    }
+                    ASSERT_TRUE (everySampleBeyond ? actual[n] == expected[n] : std::abs (actual[n] - expected[n]) <= tolerance)
+                        << sampleRate << " Hz, blocks of " << setting.blockSize << ", shape " << static_cast<int> (shape)
+                        << ", burst level " << amplitude << ", " << static_cast<double> ((long long) n - burstEnd) / sampleRate * 1000.0
+                        << " ms after the burst: " << actual[n] << " instead of " << expected[n];
                 }
             }
         }

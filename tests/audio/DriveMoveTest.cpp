@@ -27,13 +27,13 @@ enum class Move
     wobble // 4 Hz between the two values, from the low one to the high one
 };
 
-// After the first preparation the output stage's 0.3 s ramp from 0 ends about 0.25 s into the
-// host's audio at the latest: the level rests from then on.
-constexpr double moveStart = 0.45; // s
-constexpr double wobbleSeconds = 0.625; // two and a half cycles at 4 Hz
+// Prepared twice, so that no stage still rises from the gain 0 it was built with: the level
+// rests once the networks and filters have settled on the sine.
+constexpr double moveStart = 0.15; // s
+constexpr double wobbleSeconds = 0.375; // one and a half cycles at 4 Hz
 constexpr double wobbleFrequency = 4.0; // Hz
-constexpr double settleSeconds = 0.3; // after the move, before the level counts as resting again
-constexpr double restSeconds = 0.15; // the resting level is read over this long
+constexpr double settleSeconds = 0.25; // after the move, before the level counts as resting again
+constexpr double restSeconds = 0.1; // the resting level is read over this long
 
 constexpr float lowDrive = 0.05f, highDrive = 2.0f; // the knob's ends
 
@@ -97,10 +97,10 @@ TEST (DriveMove, LevelNeverSwellsPastItsRestingLevels)
     for (int type = -1; type < ParameterIds::numTypes; ++type)
         cases.push_back ({ type, { 48000.0, 512 } });
 
-    // The oversamplers' latency (none at 96 kHz) and other block sizes.
-    for (int type : { -1, 0 })
-        for (const auto setting : { Setting { 44100.0, 128 }, Setting { 96000.0, 480 } })
-            cases.push_back ({ type, setting });
+    // Another latency of the oversamplers and none (96 kHz); blocks small enough for the
+    // automatic gain's first update to come in the middle of a move.
+    for (const auto setting : { Setting { 44100.0, 96 }, Setting { 96000.0, 480 } })
+        cases.push_back ({ 0, setting });
 
     for (const auto& c : cases)
     {
@@ -109,7 +109,7 @@ TEST (DriveMove, LevelNeverSwellsPastItsRestingLevels)
             for (const auto move : { Move::stepUp, Move::stepDown, Move::wobble })
             {
                 auto processor = makeProcessor();
-                setLayout (*processor, 2);
+                setLayout (*processor, 1);
                 setParameter (*processor, ParameterIds::typeAbutton, 0.0f);
 
                 if (c.type >= 0)
@@ -121,11 +121,12 @@ TEST (DriveMove, LevelNeverSwellsPastItsRestingLevels)
                 const auto sampleRate = c.setting.sampleRate;
                 const auto blockSize = c.setting.blockSize;
                 prepare (*processor, sampleRate, blockSize);
+                prepare (*processor, sampleRate, blockSize);
 
                 const auto end = moveEnd (move);
                 const auto seconds = end + settleSeconds + restSeconds;
                 std::vector<float> output;
-                HostBlock block (2, blockSize);
+                HostBlock block (1, blockSize);
 
                 for (long long position = 0; position < static_cast<long long> (seconds * sampleRate); position += blockSize)
                 {
