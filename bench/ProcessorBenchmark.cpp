@@ -1,5 +1,6 @@
 #include "GuipluginAudioProcessor.h"
 #include "ParameterIds.h"
+#include "RmsWindow.h"
 #include "TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +23,12 @@
 // network runs). The two channels carry different signals. "realtime" is seconds of audio per
 // second of one core's time, on every row from that row's time; "ns_per_sample" is the time per
 // sample frame.
+//
+// Spikes: 1-sample blocks at 96 and 192 kHz, the defaults' input with and without 10 ms of
+// alternating +-1e30 at the start of every 250 ms (the input stage takes such samples as silence,
+// so they no longer reach the meters); and a meter's window alone (RmsWindow, sized for 1-sample
+// blocks at those rates), one push and one read per block, its values clean or with one whose
+// square overflows single precision every half window, so that one is always inside it.
 
 namespace
 {
@@ -32,8 +39,13 @@ enum Setting
 {
     defaults,
     loFiOn,
-    noTypeOn
+    noTypeOn,
+    spikes // the defaults, with a spike at the start of every 250 ms of input
 };
+
+constexpr double spikeSeconds = 0.01;
+constexpr double spikePeriodSeconds = 0.25; // shorter than the meters' 300 ms window
+constexpr float spikeLevel = 1.0e30f;
 
 // One processor per row, released before the framework shuts down.
 std::map<std::tuple<double, int, Setting>, std::unique_ptr<GuipluginAudioProcessor>> processors;
@@ -82,6 +94,16 @@ void processBlock (benchmark::State& state)
         for (int i = 0; i < length; ++i)
             input[channel][(size_t) i] = 0.3f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * tones[channel] * i / sampleRate))
                                          + 0.02f * (noise.nextFloat() - 0.5f);
+
+        if (setting == spikes)
+        {
+            const auto period = static_cast<int> (spikePeriodSeconds * sampleRate);
+            const auto spikeLength = static_cast<int> (spikeSeconds * sampleRate);
+
+            for (int i = 0; i < length; ++i)
+                if (i % period < spikeLength)
+                    input[channel][(size_t) i] = i % 2 == 0 ? spikeLevel : -spikeLevel;
+        }
     }
 
     std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
@@ -146,19 +168,75 @@ void callbackRows (benchmark::internal::Benchmark* b)
             for (auto block : { 1, 32, 512, 2048 })
                 b->Args ({ rate, block, setting });
 }
-} // namespace
+
+void spikeRows (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "rate", "block", "setting" });
+
+    for (auto setting : { defaults, spikes })
+        for (auto rate : { 96000, 192000 })
+            b->Args ({ rate, 1, setting });
+}
+
+//==============================================================================
+// One meter's window for 1-sample blocks: a push and a read per block.
+void meterWindow (benchmark::State& state)
+{
+    const auto sampleRate = static_cast<float> (state.range (0));
+    const auto withOverflow = state.range (1) != 0;
+
+    RmsWindow window;
+    window.prepare (sampleRate, 1.0f, 300);
+    const auto length = static_cast<int> (window.getLength());
+
+    // Block levels of a programme, and one whose square overflows every half window.
+    std::vector<float> values ((size_t) length);
+    juce::Random random (3);
+
+    for (int i = 0; i < length; ++i)
+        values[(size_t) i] = 0.2f * random.nextFloat() + (withOverflow && i % (length / 2) == 0 ? 3.0e30f : 0.0f);
+
+    for (auto v : values)
+        window.push (v);
+
+    int position = 0;
+
+    for (auto _ : state)
+    {
+        window.push (values[(size_t) position]);
+        benchmark::DoNotOptimize (window.read());
+        position = position + 1 == length ? 0 : position + 1;
+    }
+
+    state.counters[audioSecondsCounter] = 1.0 / static_cast<double> (sampleRate);
+    state.counters[samplesCounter] = 1;
+}
 
 // Five runs of each row, the fastest next to the median: on a shared machine the fastest is the
-// one least disturbed by other work. Settings: 0 defaults, 1 Lo-Fi on, 2 no type on.
-BENCHMARK (processBlock)
-    ->Name ("Processor/ProcessBlock")
-    ->Apply (callbackRows)
-    ->Unit (benchmark::kMicrosecond)
-    ->MinTime (0.2)
-    ->Repetitions (5)
-    ->ReportAggregatesOnly (true)
-    ->ComputeStatistics ("min", [] (const std::vector<double>& v)
-                         { return *std::min_element (v.begin(), v.end()); });
+// one least disturbed by other work.
+void fastestOfFive (benchmark::internal::Benchmark* b)
+{
+    b->Unit (benchmark::kMicrosecond)
+        ->MinTime (0.2)
+        ->Repetitions (5)
+        ->ReportAggregatesOnly (true)
+        ->ComputeStatistics ("min", [] (const std::vector<double>& v)
+                             { return *std::min_element (v.begin(), v.end()); });
+}
+} // namespace
+
+// Settings: 0 defaults, 1 Lo-Fi on, 2 no type on.
+BENCHMARK (processBlock)->Name ("Processor/ProcessBlock")->Apply (callbackRows)->Apply (fastestOfFive);
+
+// Settings: 0 defaults, 3 the defaults with spikes.
+BENCHMARK (processBlock)->Name ("Processor/ProcessBlockSpikes")->Apply (spikeRows)->Apply (fastestOfFive);
+
+// overflow: 0 clean, 1 with values whose square overflows.
+BENCHMARK (meterWindow)
+    ->Name ("Meter/RmsWindowPushRead")
+    ->ArgNames ({ "rate", "overflow" })
+    ->ArgsProduct ({ { 96000, 192000 }, { 0, 1 } })
+    ->Apply (fastestOfFive);
 
 int main (int argc, char** argv)
 {

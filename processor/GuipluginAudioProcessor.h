@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AutoGainTracker.h"
+#include "DecibelRampGain.h"
 #include "FixedHighPass.h"
 #include "GainReductionNeedle.h"
 #include "HalfBandOversampler.h"
@@ -147,7 +148,8 @@ private:
     FixedHighPass highPassFilter; // 10 Hz
     FixedFilter lowPassFilter; // 20 kHz
 
-    juce::dsp::Gain<float> driveGain, inputTrimGain, outputTrimGain, dryGain, wetGain, outputGain, levelGain;
+    juce::dsp::Gain<float> inputTrimGain, outputTrimGain, dryGain, wetGain, outputGain;
+    DecibelRampGain driveGain, levelGain; // before and after the networks: their ramps glide in dB
 
     float loFiMinimumRate = 2000.0f; // Hz
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -27,6 +28,12 @@ constexpr int warmUpSamples = 5000;
 constexpr int warmUpChannels = 2; // at most
 constexpr int meterWindowMilliseconds = 300;
 constexpr float meterScale = 7.0f;
+
+// A window's reading beyond any level of audio, scaled, could pass the largest float.
+float meterLevelOf (const RmsWindow& window) noexcept
+{
+    return std::min (meterScale * window.read(), std::numeric_limits<float>::max());
+}
 
 constexpr double equaliserRampSeconds = 0.5;
 constexpr double gainRampSeconds = 0.1; // every gain stage but the output
@@ -101,11 +108,44 @@ void processInPlace (Processor& processor, juce::dsp::AudioBlock<float> block) n
         processor.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
+// The level answers the drive on the same samples: when only one of the two takes a new target,
+// the other's running glide starts again with it, so that both end together and their product
+// moves one way.
+void setDriveAndLevel (DecibelRampGain& driveGain, float drive, DecibelRampGain& levelGain, float level) noexcept
+{
+    const auto driveMoves = drive != driveGain.getGainLinear();
+    const auto levelMoves = level != levelGain.getGainLinear();
+
+    if (driveMoves && ! levelMoves)
+        levelGain.restartRamp();
+
+    if (levelMoves && ! driveMoves)
+        driveGain.restartRamp();
+
+    driveGain.setGainLinear (drive);
+    levelGain.setGainLinear (level);
+}
+
 // A non-finite value would stay in every recursive state it reaches for good.
 void replaceNonFinite (float* samples, int numSamples) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
         if (! std::isfinite (samples[i]))
+            samples[i] = 0.0f;
+}
+
+// No real signal comes near this input level (+60 dBFS; hot mixes reach +20 to +40 dBFS). A
+// sample beyond it is taken as silence, as a non-finite one is: the recursive states it would
+// charge (the 10 Hz high-pass above all) would hold its trace for seconds. Up to it, input is
+// signal, and a burst's trace falls as fast as the high-pass lets it: at the default settings,
+// 50 ms after a burst at the bound at most an eighth of the bound is left.
+constexpr float largestInputLevel = 1000.0f;
+
+void replaceBeyondLargestInput (float* samples, int numSamples) noexcept
+{
+    // Not a number fails the comparison too.
+    for (int i = 0; i < numSamples; ++i)
+        if (! (std::abs (samples[i]) <= largestInputLevel))
             samples[i] = 0.0f;
 }
 } // namespace
@@ -226,18 +266,24 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     const std::pair<juce::dsp::Gain<float>*, double> gainRamps[] {
         { &inputTrimGain, gainRampSeconds },
-        { &driveGain, gainRampSeconds },
         { &outputTrimGain, gainRampSeconds },
         { &dryGain, gainRampSeconds },
         { &wetGain, gainRampSeconds },
         { &outputGain, outputRampSeconds },
-        { &levelGain, gainRampSeconds },
     };
 
     for (auto [gain, seconds] : gainRamps)
     {
         gain->prepare (spec);
         gain->setRampDurationSeconds (seconds);
+    }
+
+    // The drive and the level that compensates it ramp over the same time, so that their opposite
+    // glides cancel at every sample.
+    for (auto* gain : { &driveGain, &levelGain })
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (gainRampSeconds);
     }
 
     dryBuffer.setSize (numOutputs, largestBlockSize);
@@ -249,6 +295,9 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     const auto latency = static_cast<int> (oversampler.getLatencyInSamples());
     setLatencySamples (latency);
     bypassDelay.prepare (numOutputs, latency);
+
+    // The level meets the samples that the drive ramped the oversamplers' latency before.
+    levelGain.setStartDelaySamples (latency);
 
     for (auto* smoother : { &highGainSmoother, &midGainSmoother, &lowGainSmoother, &highFreqSmoother, &lowFreqSmoother })
         smoother->reset (sampleRate, equaliserRampSeconds);
@@ -392,10 +441,11 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
 
     const auto typeOffsetDb = detectTypeChange (p);
 
-    // Non-finite input is taken as silence, before any state of the path can hold it.
+    // Input that is not finite or beyond any real level is taken as silence, before any state of
+    // the path can hold it.
     if (! buffer.hasBeenCleared())
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            replaceNonFinite (buffer.getWritePointer (channel), numSamples);
+            replaceBeyondLargestInput (buffer.getWritePointer (channel), numSamples);
 
     // The block's own samples, without a copy: the automatic gain compares a host block with
     // itself (a warm-up block with silence). Taken through the read pointers, which leave the
@@ -415,7 +465,9 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
         for (int channel = 0; channel < numChannels; ++channel)
             dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    driveGain.setGainLinear (p.drive);
+    // The level is set with the drive, before the tracker's update of this block: an update
+    // reaches it one block later, when the drive can start again with it.
+    setDriveAndLevel (driveGain, p.drive, levelGain, autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
     inputTrimGain.setGainLinear (inputGain); // the same conversion as setGainDecibels
 
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (numChannels));
@@ -460,7 +512,6 @@ void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
     autoGain.update (warmUpInput != nullptr ? *warmUpInput : inputView, buffer);
 
     dryGain.setGainLinear (1.0f - mix);
-    levelGain.setGainLinear (autoGain.getLevel (typeOffsetDb, p.drive, p.autoGainOn));
     outputGain.setGainLinear (outputKnobGain);
     wetGain.setGainLinear (mix);
     outputTrimGain.setGainLinear (outputTrimConversion (p.outputTrimDb)); // as setGainDecibels
@@ -715,11 +766,11 @@ void GuipluginAudioProcessor::processEqualiser (juce::AudioBuffer<float>& buffer
 void GuipluginAudioProcessor::updateMeters (const juce::AudioBuffer<float>& buffer) noexcept
 {
     leftMeterWindow.push (Levels::channelRms (buffer, 0));
-    leftMeterLevels[1].exchange (meterScale * leftMeterWindow.read());
+    leftMeterLevels[1].exchange (meterLevelOf (leftMeterWindow));
 
     // A mono layout shows channel 0 on both meters; a stereo one handed one channel reads 0.
     rightMeterWindow.push (Levels::channelRms (buffer, getTotalNumOutputChannels() >= 2 ? 1 : 0));
-    rightMeterLevels[1].exchange (meterScale * rightMeterWindow.read());
+    rightMeterLevels[1].exchange (meterLevelOf (rightMeterWindow));
 }
 
 void GuipluginAudioProcessor::updateDisplaysPoweredOff() noexcept

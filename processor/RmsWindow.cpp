@@ -2,6 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+namespace
+{
+// Squares above this (values beyond 2^20, +120 dBFS) are kept apart from the ordinary slots'
+// sum: once they left it, their rounding would stay in it and show on a meter.
+constexpr double largestOrdinarySquare = 1099511627776.0; // 2^40
+
+constexpr double largestFloat = static_cast<double> (std::numeric_limits<float>::max());
+
+// The square as the meters have always formed it, in single precision; where that overflows,
+// in double precision, an infinite value counting as the largest float.
+double squareOf (float value) noexcept
+{
+    if (std::isnan (value))
+        return 0.0;
+
+    const auto square = value * value;
+
+    if (std::isfinite (square))
+        return static_cast<double> (square);
+
+    const auto wide = std::min (std::abs (static_cast<double> (value)), largestFloat);
+    return wide * wide;
+}
+} // namespace
 
 void RmsWindow::prepare (float sampleRate, float blockSize, int milliseconds)
 {
@@ -11,12 +37,14 @@ void RmsWindow::prepare (float sampleRate, float blockSize, int milliseconds)
     // A non-finite or negative quotient (block size 0, bad rate) leaves the window empty.
     const auto length = (std::isfinite (blocks) && blocks >= 1.0f) ? static_cast<size_t> (blocks) : size_t { 0 };
 
-    squares.assign (length, 0.0f);
+    squares.assign (length, 0.0);
     writeIndex = 0;
     sum = 0.0;
     cycleSum = 0.0;
+    hugeSum = 0.0;
+    cycleHugeSum = 0.0;
     numNonZero = 0;
-    numNonFinite = 0;
+    numHuge = 0;
 }
 
 void RmsWindow::push (float value) noexcept
@@ -25,37 +53,46 @@ void RmsWindow::push (float value) noexcept
         return;
 
     auto& slot = squares[writeIndex];
-    const auto square = value * value;
+    const auto square = squareOf (value);
 
-    if (! std::isfinite (slot))
-        --numNonFinite;
+    if (slot > largestOrdinarySquare)
+    {
+        // The last huge slot gone, nothing of them is left.
+        hugeSum = --numHuge > 0 ? hugeSum - slot : 0.0;
+    }
     else
-        sum -= static_cast<double> (slot);
+    {
+        sum -= slot;
+    }
 
-    if (slot != 0.0f)
+    if (slot != 0.0)
         --numNonZero;
 
     slot = square;
 
-    if (! std::isfinite (square))
+    if (square > largestOrdinarySquare)
     {
-        ++numNonFinite;
+        ++numHuge;
+        hugeSum += square;
+        cycleHugeSum += square;
     }
     else
     {
-        sum += static_cast<double> (square);
-        cycleSum += static_cast<double> (square);
+        sum += square;
+        cycleSum += square;
     }
 
-    if (square != 0.0f)
+    if (square != 0.0)
         ++numNonZero;
 
     if (++writeIndex == squares.size())
     {
-        // Every slot has been written since the last wrap: their fresh sum replaces the running one.
+        // Every slot has been written since the last wrap: their fresh sums replace the running ones.
         writeIndex = 0;
         sum = cycleSum;
         cycleSum = 0.0;
+        hugeSum = cycleHugeSum;
+        cycleHugeSum = 0.0;
     }
 }
 
@@ -64,20 +101,16 @@ float RmsWindow::read() const noexcept
     if (squares.empty() || numNonZero == 0)
         return 0.0f;
 
-    if (numNonFinite > 0)
-        return readInOrder();
-
     // Removals can leave a rounding residue just below 0.
-    const auto total = static_cast<float> (std::max (sum, 0.0));
-    return std::sqrt (total / static_cast<float> (squares.size()));
-}
+    const auto ordinary = std::max (sum, 0.0);
 
-float RmsWindow::readInOrder() const noexcept
-{
-    float total = 0.0f;
+    if (numHuge == 0)
+    {
+        const auto total = static_cast<float> (ordinary);
+        return std::sqrt (total / static_cast<float> (squares.size()));
+    }
 
-    for (auto square : squares)
-        total += square;
-
-    return std::sqrt (total / static_cast<float> (squares.size()));
+    // Beyond any level of audio: the mean in double precision, read as a float that is finite.
+    const auto mean = (hugeSum + ordinary) / static_cast<double> (squares.size());
+    return static_cast<float> (std::min (std::sqrt (mean), largestFloat));
 }

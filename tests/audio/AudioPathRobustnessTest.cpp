@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -44,7 +45,7 @@ TEST (AudioPathRobustness, DefaultsStayBoundedAtEveryRateKind)
 
 TEST (AudioPathRobustness, HugeFiniteInputLeavesTheAutomaticGainWorking)
 {
-    // No type on: nothing bounds the level, so the block's levels are as huge as its samples.
+    // No type on: let through, such samples would make the block's levels as huge as they are.
     auto processor = makeProcessor();
     setParameter (*processor, ParameterIds::typeAbutton, 0.0f);
     prepare (*processor, 48000.0, 512);
@@ -65,6 +66,92 @@ TEST (AudioPathRobustness, HugeFiniteInputLeavesTheAutomaticGainWorking)
     const std::vector<std::vector<float>> lastBlocks { std::vector<float> (after[0].end() - 5120, after[0].end()) };
     EXPECT_TRUE (std::isfinite (peakOf (lastBlocks)));
     EXPECT_GT (peakOf (lastBlocks), 0.01f);
+}
+
+TEST (AudioPathRobustness, BurstsOfAnySizeAreGoneFiftyMillisecondsAfterTheyEnd)
+{
+    // 0.1 s of a burst in place of a sine, against the same sine with silence in its place. Up to
+    // the largest input level a burst is signal, and its trace falls as fast as the 10 Hz high-pass
+    // lets it: 50 ms after the burst, at most an eighth of that level is left (a step's share that
+    // the high-pass still holds then is 0.11). Beyond it a burst is silence, and so is a burst
+    // whose every sample lies beyond it: the output is the burst-free one, bit for bit.
+    constexpr float largestInputLevel = 1000.0f; // +60 dBFS, the processor's
+    constexpr float tolerance = largestInputLevel / 8.0f;
+    constexpr double burstStart = 0.05, burstSeconds = 0.1, settleSeconds = 0.05, checkedSeconds = 0.1;
+
+    enum class Shape
+    {
+        alternating, // +-A sample by sample, as a broken source gives
+        noise, // uniform in [-A, A]
+        steady // +A throughout
+    };
+
+    struct Setting
+    {
+        double sampleRate;
+        int blockSize;
+    };
+
+    const float amplitudes[] { 999.0f, 1001.0f, 1.0e10f, 1.0e20f, 1.0e30f, std::numeric_limits<float>::max() };
+
+    for (const auto setting : { Setting { 44100.0, 512 }, Setting { 48000.0, 32 }, Setting { 96000.0, 7 } })
+    {
+        const auto sampleRate = setting.sampleRate;
+        const auto burstBegin = static_cast<long long> (burstStart * sampleRate);
+        const auto burstEnd = burstBegin + static_cast<long long> (burstSeconds * sampleRate);
+        const auto checkedFrom = burstEnd + static_cast<long long> (settleSeconds * sampleRate);
+        const auto total = checkedFrom + static_cast<long long> (checkedSeconds * sampleRate);
+
+        const auto runWith = [&] (const std::function<float (long long)>& burstAt)
+        {
+            auto processor = makeProcessor();
+            setLayout (*processor, 1);
+            prepare (*processor, sampleRate, setting.blockSize);
+            std::vector<float> output;
+            HostBlock block (1, setting.blockSize);
+
+            for (long long position = 0; position < total; position += setting.blockSize)
+            {
+                block.fill ([&] (int, int i)
+                            {
+                                const auto n = position + i;
+                                const auto sine = 0.25f * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * 1000.0 * static_cast<double> (n) / sampleRate));
+                                return n >= burstBegin && n < burstEnd ? burstAt (n) : sine; });
+                process (*processor, block.view());
+                output.insert (output.end(), block.channel (0), block.channel (0) + setting.blockSize);
+            }
+
+            return output;
+        };
+
+        const auto expected = runWith ([] (long long)
+                                       { return 0.0f; });
+
+        for (const auto shape : { Shape::alternating, Shape::noise, Shape::steady })
+        {
+            for (const auto amplitude : amplitudes)
+            {
+                juce::Random random (5);
+                auto everySampleBeyond = true;
+
+                const auto actual = runWith ([&] (long long n)
+                                             {
+                                                 const auto x = shape == Shape::alternating ? (n % 2 == 0 ? amplitude : -amplitude)
+                                                                : shape == Shape::noise     ? amplitude * (2.0f * random.nextFloat() - 1.0f)
+                                                                                            : amplitude;
+                                                 everySampleBeyond = everySampleBeyond && std::abs (x) > largestInputLevel;
+                                                 return x; });
+
+                for (auto n = (size_t) checkedFrom; n < (size_t) total; ++n)
+                {
+                    ASSERT_TRUE (everySampleBeyond ? actual[n] == expected[n] : std::abs (actual[n] - expected[n]) <= tolerance)
+                        << sampleRate << " Hz, blocks of " << setting.blockSize << ", shape " << static_cast<int> (shape)
+                        << ", burst level " << amplitude << ", " << static_cast<double> ((long long) n - burstEnd) / sampleRate * 1000.0
+                        << " ms after the burst: " << actual[n] << " instead of " << expected[n];
+                }
+            }
+        }
+    }
 }
 
 TEST (AudioPathRobustness, PreparationResetsATrackerWithoutAFiniteState)

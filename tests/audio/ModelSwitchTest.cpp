@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 using namespace AudioTestSupport;
 using Inspector = ProcessorInspector;
@@ -198,8 +200,14 @@ TEST (ModelSwitch, TypeSwitchesChooseTheFirstTypeOn)
 
     for (const auto& c : cases)
     {
+        // Identifiers compared by their text: sanitizer builds keep each file's copy of a string
+        // at an address of its own.
         for (auto* id : ParameterIds::typeButtons)
-            setParameter (*processor, id, std::find (c.on.begin(), c.on.end(), id) != c.on.end() ? 1.0f : 0.0f);
+        {
+            const auto on = std::any_of (c.on.begin(), c.on.end(), [id] (const char* other)
+                                         { return std::strcmp (other, id) == 0; });
+            setParameter (*processor, id, on ? 1.0f : 0.0f);
+        }
 
         run (*processor, 2, blockSize, 12);
         EXPECT_EQ (Inspector::currentLeftModel (*processor), &Inspector::leftModel (*processor, c.slot)) << "slot " << c.slot;

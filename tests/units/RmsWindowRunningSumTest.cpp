@@ -163,22 +163,68 @@ TEST (RmsWindowRunningSum, SilenceAfterLoudBlocksReadsExactlyZero)
     EXPECT_EQ (window.read(), 0.0f);
 }
 
-TEST (RmsWindowRunningSum, NonFiniteSlotsReadAsTheSlotsSumAndPassWithTheirSlot)
+TEST (RmsWindowRunningSum, ValuesBeyondAudioReadFiniteAndLeaveNoTraceOnceGone)
 {
-    auto window = makeWindow (4);
-    window.push (0.5f);
-    window.push (3.0e30f); // its square overflows to infinity
+    // One value beyond any level of audio among ordinary ones, against the same window fed 0 in
+    // its place: while it is in the window the reading is finite and at least its share of the
+    // mean; from the push that overwrites its slot on, the two windows read the same bits.
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto largest = std::numeric_limits<float>::max();
 
-    EXPECT_EQ (window.read(), std::numeric_limits<float>::infinity());
+    struct Case
+    {
+        float value;
+        bool silence; // reads as 0 pushed in its place
+    };
 
-    window.push (std::numeric_limits<float>::quiet_NaN());
-    EXPECT_TRUE (std::isnan (window.read()));
+    const Case cases[] {
+        { 3.0e30f, false }, // its square overflows single precision
+        { largest, false },
+        { inf, false }, // counts as the largest float
+        { -inf, false },
+        { 1.0e19f, false }, // its square fits, barely
+        { 2.0e6f, false }, // beyond any audio level, far from the limits
+        { std::numeric_limits<float>::quiet_NaN(), true },
+    };
 
-    for (int i = 0; i < 3; ++i)
-        window.push (0.5f);
+    for (size_t length : { 1, 4, 25 })
+    {
+        for (const auto& c : cases)
+        {
+            auto spiked = makeWindow (length);
+            auto clean = makeWindow (length);
+            juce::Random random (7);
 
-    EXPECT_TRUE (std::isnan (window.read())); // the NaN's slot is not yet overwritten
+            for (int i = 0; i < 30; ++i)
+            {
+                const auto v = 0.3f * random.nextFloat();
+                spiked.push (v);
+                clean.push (v);
+            }
 
-    window.push (0.5f);
-    EXPECT_FLOAT_EQ (window.read(), 0.5f);
+            spiked.push (c.value);
+            clean.push (0.0f);
+
+            for (size_t k = 0; k < 2 * length + 3; ++k)
+            {
+                const auto reading = spiked.read();
+                ASSERT_TRUE (std::isfinite (reading)) << c.value << ", length " << length << ", push " << k;
+
+                if (k < length && ! c.silence)
+                {
+                    const auto magnitude = std::isinf (c.value) ? static_cast<double> (largest) : std::abs (static_cast<double> (c.value));
+                    ASSERT_GE (static_cast<double> (reading), (1.0 - 1.0e-6) * magnitude / std::sqrt (static_cast<double> (length)))
+                        << c.value << ", length " << length << ", push " << k;
+                }
+                else
+                {
+                    ASSERT_EQ (reading, clean.read()) << c.value << ", length " << length << ", push " << k;
+                }
+
+                const auto v = 0.3f * random.nextFloat();
+                spiked.push (v);
+                clean.push (v);
+            }
+        }
+    }
 }
