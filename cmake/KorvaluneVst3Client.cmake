@@ -4,9 +4,9 @@
 # - cmake/patches/vst3-client-mapping-by-reference.patch: the client's input remapping copied each
 #   bus's channel mapping (which owns a std::vector) once per block, so every host process call
 #   allocated and freed on the audio thread; a reference does the same work.
-# - cmake/patches/vst3-client-long-blocks-in-pieces.patch: a host block longer than the host
+# - cmake/patches/vst3-client-long-blocks-in-sub-blocks.patch: a host block longer than the host
 #   promised overran the scratch buffers sized by the promise, and a promise of 0 gave buffers of no
-#   length; such a block now goes to the processor in pieces, and a promise below 1 keeps the size
+#   length; such a block now goes to the processor in sub-blocks, and a promise below 1 keeps the size
 #   the processor already has.
 #
 # The patches are applied at configure time to copies in the build tree: the header, whose folder
@@ -20,7 +20,7 @@ function (korvalune_patch_vst3_client target)
 
     set (patches
         ${PROJECT_SOURCE_DIR}/cmake/patches/vst3-client-mapping-by-reference.patch
-        ${PROJECT_SOURCE_DIR}/cmake/patches/vst3-client-long-blocks-in-pieces.patch)
+        ${PROJECT_SOURCE_DIR}/cmake/patches/vst3-client-long-blocks-in-sub-blocks.patch)
     set (client juce_audio_plugin_client)
     set (client_unit ${client}/juce_audio_plugin_client_VST3.cpp)
     set (copied

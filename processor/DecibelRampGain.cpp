@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-void DecibelRampGain::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void DecibelRampGain::prepare (const juce::dsp::ProcessSpec& processSpec) noexcept
 {
-    sampleRate = spec.sampleRate;
+    sampleRate = processSpec.sampleRate;
     reset();
 }
 
@@ -137,13 +137,13 @@ void DecibelRampGain::process (const juce::dsp::ProcessContextReplacing<float>& 
         return;
     }
 
-    // One gain per sample for every channel, formed a piece at a time on the stack.
-    constexpr size_t pieceLength = 64;
-    float gains[pieceLength];
+    // One gain per sample for every channel, formed a sub-block at a time on the stack.
+    constexpr size_t subBlockLength = 64;
+    float gains[subBlockLength];
 
-    for (size_t start = 0; start < numSamples; start += pieceLength)
+    for (size_t start = 0; start < numSamples; start += subBlockLength)
     {
-        const auto length = std::min (pieceLength, numSamples - start);
+        const auto length = std::min (subBlockLength, numSamples - start);
 
         for (size_t i = 0; i < length; ++i)
             gains[i] = nextGain();

@@ -23,7 +23,7 @@ public:
     DecibelRampGain() = default;
 
     /** Takes the sample rate; the gain stays where it was, and no ramp runs. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& processSpec) noexcept;
 
     /** The ramp's length is floor (seconds x sample rate) samples; the gain stays, no ramp runs. */
     void setRampDurationSeconds (double seconds) noexcept;

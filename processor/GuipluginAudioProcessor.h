@@ -110,7 +110,7 @@ private:
     BlockParameters readParameters() const noexcept;
     std::array<const std::atomic<float>*, 24> rawValues() const noexcept; // in the order of rawValueDefaults
     void cacheParameterDefaults();
-    void processPiece (juce::AudioBuffer<float>& buffer);
+    void processSubBlock (juce::AudioBuffer<float>& buffer);
     float detectTypeChange (const BlockParameters& parameters) noexcept;
     void applyModelSwitchStep (juce::AudioBuffer<float>& buffer) noexcept;
     void processLoFi (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
@@ -171,7 +171,7 @@ private:
     HalfBandOversampler oversampler, dryOversampler;
 
     bool isPrepared = false;
-    int preparedBlockSize = 0; // longer host blocks are processed in pieces of this size
+    int preparedBlockSize = 0; // longer host blocks are processed in sub-blocks of this size
     int preparedChannels = 0; // channels the path's units are made for; any others pass unchanged
     juce::AudioBuffer<float> dryBuffer;
 

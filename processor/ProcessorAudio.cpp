@@ -229,12 +229,12 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     *lowPassFilter.state = FixedFilterDesign::lowPass (sampleRate, static_cast<float> (std::min (fixedLowPassFrequency, highestCutoffShare * sampleRate)));
 
-    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (largestBlockSize), static_cast<juce::uint32> (numOutputs) };
+    const juce::dsp::ProcessSpec processSpec { sampleRate, static_cast<juce::uint32> (largestBlockSize), static_cast<juce::uint32> (numOutputs) };
     highPassFilter.prepare (FixedFilterDesign::highPass (sampleRate, fixedHighPassFrequency), numOutputs);
-    lowPassFilter.prepare (spec);
+    lowPassFilter.prepare (processSpec);
 
     for (auto& reducer : rateReducers)
-        reducer.prepare (spec);
+        reducer.prepare (processSpec);
 
     leftLoFiFilter.reset();
     rightLoFiFilter.reset();
@@ -257,9 +257,9 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     for (auto* sampler : { &oversampler, &dryOversampler })
         sampler->prepare (numOutputs, oversamplingFactor, largestBlockSize);
 
-    lowShelf.prepareShelf (spec);
-    highBand.prepareBell (spec);
-    midBell.prepareBell (spec);
+    lowShelf.prepareShelf (processSpec);
+    highBand.prepareBell (processSpec);
+    midBell.prepareBell (processSpec);
 
     leftMeterWindow.prepare (static_cast<float> (sampleRate), static_cast<float> (largestBlockSize), meterWindowMilliseconds);
     rightMeterWindow.prepare (static_cast<float> (sampleRate), static_cast<float> (largestBlockSize), meterWindowMilliseconds);
@@ -274,7 +274,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     for (auto [gain, seconds] : gainRamps)
     {
-        gain->prepare (spec);
+        gain->prepare (processSpec);
         gain->setRampDurationSeconds (seconds);
     }
 
@@ -282,7 +282,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     // glides cancel at every sample.
     for (auto* gain : { &driveGain, &levelGain })
     {
-        gain->prepare (spec);
+        gain->prepare (processSpec);
         gain->setRampDurationSeconds (gainRampSeconds);
     }
 
@@ -371,20 +371,20 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
 
     if (numSamples <= preparedBlockSize)
     {
-        processPiece (buffer);
+        processSubBlock (buffer);
         return;
     }
 
-    // Longer than prepared (hosts do send such blocks): run the whole path over pieces of the
+    // Longer than prepared (hosts do send such blocks): run the whole path over sub-blocks of the
     // prepared size, as if the host had sent them one by one. Per-block state (switch steps,
     // needle steps, meter slots, automatic-gain counts) then keeps its timing in samples.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
     {
-        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(),
-                                        buffer.getNumChannels(),
-                                        start,
-                                        std::min (preparedBlockSize, numSamples - start));
-        processPiece (piece);
+        juce::AudioBuffer<float> subBlock (buffer.getArrayOfWritePointers(),
+                                           buffer.getNumChannels(),
+                                           start,
+                                           std::min (preparedBlockSize, numSamples - start));
+        processSubBlock (subBlock);
     }
 }
 
@@ -399,7 +399,7 @@ void GuipluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& bu
         bypassDelay.process (buffer);
 }
 
-void GuipluginAudioProcessor::processPiece (juce::AudioBuffer<float>& buffer)
+void GuipluginAudioProcessor::processSubBlock (juce::AudioBuffer<float>& buffer)
 {
     const auto p = readParameters();
     const auto sampleRate = getSampleRate();

@@ -1,8 +1,8 @@
 #include "RateReducer.h"
 
-void RateReducer::prepare (const juce::dsp::ProcessSpec& spec) noexcept
+void RateReducer::prepare (const juce::dsp::ProcessSpec& processSpec) noexcept
 {
-    sampleRate = spec.sampleRate;
+    sampleRate = processSpec.sampleRate;
     inverseSampleRate = 1.0 / sampleRate;
 }
 

@@ -17,7 +17,7 @@ public:
     RateReducer() = default;
 
     /** Takes the host sample rate; the target rate, the counter and the held sample are kept. */
-    void prepare (const juce::dsp::ProcessSpec& spec) noexcept;
+    void prepare (const juce::dsp::ProcessSpec& processSpec) noexcept;
 
     /** Restarts the cycle when the rate really changes; the same rate again changes nothing. */
     void setRate (double newTargetRate) noexcept;

@@ -16,26 +16,26 @@ float warpedCutoff (float cutoff, float invSampleRate) noexcept
 }
 } // namespace
 
-void SvfEqSection::prepareSpec (const juce::dsp::ProcessSpec& spec)
+void SvfEqSection::prepareRateAndChannels (const juce::dsp::ProcessSpec& processSpec)
 {
-    invSampleRate = static_cast<float> (1.0 / spec.sampleRate);
+    invSampleRate = static_cast<float> (1.0 / processSpec.sampleRate);
 
-    state1.resize (spec.numChannels);
-    state2.resize (spec.numChannels);
+    state1.resize (processSpec.numChannels);
+    state2.resize (processSpec.numChannels);
     reset();
 
     g = warpedCutoff (cutoff, invSampleRate);
 }
 
-void SvfEqSection::prepareShelf (const juce::dsp::ProcessSpec& spec)
+void SvfEqSection::prepareShelf (const juce::dsp::ProcessSpec& processSpec)
 {
-    prepareSpec (spec);
+    prepareRateAndChannels (processSpec);
     updateShelfCoefficients();
 }
 
-void SvfEqSection::prepareBell (const juce::dsp::ProcessSpec& spec)
+void SvfEqSection::prepareBell (const juce::dsp::ProcessSpec& processSpec)
 {
-    prepareSpec (spec);
+    prepareRateAndChannels (processSpec);
     updateBellCoefficients();
 }
 

@@ -17,8 +17,8 @@ public:
     SvfEqSection() = default;
 
     /** Each takes 1/fs and one cleared state pair per channel of the ProcessSpec. */
-    void prepareShelf (const juce::dsp::ProcessSpec& spec);
-    void prepareBell (const juce::dsp::ProcessSpec& spec);
+    void prepareShelf (const juce::dsp::ProcessSpec& processSpec);
+    void prepareBell (const juce::dsp::ProcessSpec& processSpec);
 
     /** Coefficients for a cutoff in Hz, a quality factor and a linear gain. Values equal to the
         last ones of the same form leave the coefficients as they are (the same numbers would
@@ -40,7 +40,7 @@ private:
         bell
     };
 
-    void prepareSpec (const juce::dsp::ProcessSpec& spec);
+    void prepareRateAndChannels (const juce::dsp::ProcessSpec& processSpec);
     bool isCurrent (Form form, float newCutoff, float newQ, float newGain) const noexcept;
     void updateCommon (float newCutoff, float newQ, float newGain) noexcept;
     void updateCoefficients (float warpedGain, float dampingSum) noexcept;

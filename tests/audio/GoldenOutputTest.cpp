@@ -23,7 +23,7 @@ using Inspector = ProcessorInspector;
 // square-root estimate (rsqrtps, relative error at most 1.5 * 2^-12 before its Newton step) gives
 // different bits on different processor makers, and the recurrence and the filters carry that on.
 // Bit identity holds on one machine only, and is checked there against references computed on it
-// (every vector width against the four-wide step, paired against single steps, pieces against
+// (every vector width against the four-wide step, paired against single steps, sub-blocks against
 // whole blocks).
 //
 // When the sound is meant to change, KORVALUNE_RECORD_GOLDEN=1 writes new recordings into

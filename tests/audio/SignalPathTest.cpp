@@ -266,14 +266,14 @@ TEST (SignalPath, FixedLowPassStaysBelowHalfTheSampleRate)
     }
 }
 
-TEST (SignalPath, BlockLongerThanPreparedEqualsTheSameAudioInPreparedPieces)
+TEST (SignalPath, BlockLongerThanPreparedEqualsTheSameAudioInPreparedSubBlocks)
 {
     auto whole = makeDrivenProcessor (48000.0, 512);
-    auto pieces = makeDrivenProcessor (48000.0, 512);
+    auto subBlocks = makeDrivenProcessor (48000.0, 512);
 
     // A type change too, so the switch steps through the long blocks.
     setParameter (*whole, ParameterIds::typeDbutton, 1.0f);
-    setParameter (*pieces, ParameterIds::typeDbutton, 1.0f);
+    setParameter (*subBlocks, ParameterIds::typeDbutton, 1.0f);
 
     const int longBlocks[] { 2048, 1300, 512, 5000 };
     long long position = 0;
@@ -288,21 +288,21 @@ TEST (SignalPath, BlockLongerThanPreparedEqualsTheSameAudioInPreparedPieces)
         for (int start = 0; start < length; start += 512)
         {
             const auto n = std::min (512, length - start);
-            HostBlock piece (2, n);
-            piece.fill ([&] (int c, int i)
-                        { return testSignal (c, position + start + i, 48000.0); });
-            process (*pieces, piece.view());
+            HostBlock subBlock (2, n);
+            subBlock.fill ([&] (int c, int i)
+                           { return testSignal (c, position + start + i, 48000.0); });
+            process (*subBlocks, subBlock.view());
 
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
-                    ASSERT_EQ (longBlock.channel (c)[start + i], piece.channel (c)[i]) << "block of " << length;
+                    ASSERT_EQ (longBlock.channel (c)[start + i], subBlock.channel (c)[i]) << "block of " << length;
         }
 
         position += length;
 
-        EXPECT_EQ (Inspector::modelSwitchCountdown (*whole), Inspector::modelSwitchCountdown (*pieces));
-        EXPECT_EQ (whole->gainReductionDisplay.load(), pieces->gainReductionDisplay.load());
-        EXPECT_EQ (whole->leftMeterLevels[1].load(), pieces->leftMeterLevels[1].load());
+        EXPECT_EQ (Inspector::modelSwitchCountdown (*whole), Inspector::modelSwitchCountdown (*subBlocks));
+        EXPECT_EQ (whole->gainReductionDisplay.load(), subBlocks->gainReductionDisplay.load());
+        EXPECT_EQ (whole->leftMeterLevels[1].load(), subBlocks->leftMeterLevels[1].load());
     }
 }
 

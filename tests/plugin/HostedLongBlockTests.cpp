@@ -23,7 +23,7 @@ struct LongBlockCase
 {
     const char* name;
     std::vector<int32> promises; // the largest blocks the host sets up, in order
-    int32 piece; // the longest block the processor is handed
+    int32 subBlockLength; // the longest block the processor is handed
     std::vector<int> blocks; // the host's block lengths
     int numChannels;
     bool inPlace;
@@ -89,9 +89,9 @@ void automateKnobsAndTypes (FixedChanges& changes, const ParameterIds& ids, int 
     changes.add (ids.typeB).add (5 * n / 8, k % 2 == 0 ? 1.0 : 0.0);
 }
 
-// The host's queues cut to the piece [start, end), offsets from the piece's start; the block's last
-// piece also takes the points at or past the block's end.
-void copyPiece (FixedChanges& to, FixedChanges& from, int start, int end, bool lastPiece)
+// The host's queues cut to the sub-block [start, end), offsets from the sub-block's start; the block's last
+// sub-block also takes the points at or past the block's end.
+void copySubBlock (FixedChanges& to, FixedChanges& from, int start, int end, bool lastSubBlock)
 {
     to.count = 0;
 
@@ -104,7 +104,7 @@ void copyPiece (FixedChanges& to, FixedChanges& from, int start, int end, bool l
         {
             const auto offset = source.offsets[(size_t) p];
 
-            if (offset >= start && (offset < end || lastPiece))
+            if (offset >= start && (offset < end || lastSubBlock))
             {
                 if (target == nullptr)
                     target = &to.add (source.id);
@@ -140,8 +140,8 @@ std::string firstDifference (const float* tested, const float* reference, int nu
     return {};
 }
 
-// One instance set up as the case says takes the host's blocks; a second, set up for the piece
-// size, takes the same audio and changes in pieces no longer than that, as a host keeping its
+// One instance set up as the case says takes the host's blocks; a second, set up for the sub-block
+// size, takes the same audio and changes in sub-blocks no longer than that, as a host keeping its
 // promise would send them. `afterBlock` sees each of the first instance's blocks.
 struct SideBySide
 {
@@ -149,9 +149,9 @@ struct SideBySide
         : testCase (c),
           automation (std::move (automationToUse)),
           tested (module.factory, HostSetup { c.numChannels, c.promises, c.processMode }),
-          reference (module.factory, HostSetup { c.numChannels, { c.piece }, c.processMode }),
+          reference (module.factory, HostSetup { c.numChannels, { c.subBlockLength }, c.processMode }),
           hostBlock (c.numChannels, std::max (1, *std::max_element (c.blocks.begin(), c.blocks.end())), c.processMode, c.inPlace),
-          pieceBlock (c.numChannels, c.piece, c.processMode, c.inPlace)
+          subBlock (c.numChannels, c.subBlockLength, c.processMode, c.inPlace)
     {
     }
 
@@ -182,16 +182,16 @@ struct SideBySide
             for (size_t c = 0; c < (size_t) testCase.numChannels; ++c)
                 audibleSamples += countNonZero (hostBlock.outputChannel (c), n);
 
-            for (int start = 0; start == 0 || start < n; start += testCase.piece)
+            for (int start = 0; start == 0 || start < n; start += testCase.subBlockLength)
             {
-                const auto length = std::min (testCase.piece, n - start);
-                pieceBlock.fill (length);
-                copyPiece (pieceBlock.changes, hostBlock.changes, start, start + length, start + length >= n);
-                ASSERT_EQ (reference.processor->process (pieceBlock.data), kResultTrue);
+                const auto length = std::min (testCase.subBlockLength, n - start);
+                subBlock.fill (length);
+                copySubBlock (subBlock.changes, hostBlock.changes, start, start + length, start + length >= n);
+                ASSERT_EQ (reference.processor->process (subBlock.data), kResultTrue);
 
                 for (size_t c = 0; c < (size_t) testCase.numChannels; ++c)
                 {
-                    const auto difference = firstDifference (hostBlock.outputChannel (c) + start, pieceBlock.outputChannel (c), length, (int) blockStart + start);
+                    const auto difference = firstDifference (hostBlock.outputChannel (c) + start, subBlock.outputChannel (c), length, (int) blockStart + start);
                     ASSERT_TRUE (difference.empty()) << "block " << k << ", channel " << c << ", " << difference;
                 }
             }
@@ -210,7 +210,7 @@ struct SideBySide
     Automation automation;
     OpenModule module;
     Instance tested, reference;
-    HostBlock hostBlock, pieceBlock;
+    HostBlock hostBlock, subBlock;
     int heapCalls = 0, audibleSamples = 0;
 };
 

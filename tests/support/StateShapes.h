@@ -15,7 +15,7 @@
 */
 namespace stateShapes
 {
-/** The framework's tree stream, written piece by piece. */
+/** The framework's tree stream, written part by part. */
 struct Writer
 {
     Writer& tree (const juce::String& type, int numProperties)

@@ -34,12 +34,12 @@ double prototypeMagnitudeDb (Form form, double f, double cutoff, double q, doubl
 
 void prepare (SvfEqSection& section, Form form, double sampleRate)
 {
-    const juce::dsp::ProcessSpec spec { sampleRate, 512, 2 };
+    const juce::dsp::ProcessSpec processSpec { sampleRate, 512, 2 };
 
     if (form == Form::shelf)
-        section.prepareShelf (spec);
+        section.prepareShelf (processSpec);
     else
-        section.prepareBell (spec);
+        section.prepareBell (processSpec);
 }
 
 // The section's own response: DFT of its impulse response at f, coefficients updated before
@@ -117,10 +117,10 @@ TEST (SvfEqSection, MagnitudeMatchesTheAnaloguePrototype)
 
 TEST (SvfEqSection, UnityGainPassesTheSignal)
 {
-    const juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
+    const juce::dsp::ProcessSpec processSpec { 44100.0, 512, 1 };
     SvfEqSection shelf, bell;
-    shelf.prepareShelf (spec);
-    bell.prepareBell (spec);
+    shelf.prepareShelf (processSpec);
+    bell.prepareBell (processSpec);
 
     juce::Random random (7);
 
@@ -136,9 +136,9 @@ TEST (SvfEqSection, UnityGainPassesTheSignal)
 
 TEST (SvfEqSection, ChannelsKeepSeparateStateAndResetClearsThem)
 {
-    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    const juce::dsp::ProcessSpec processSpec { 48000.0, 512, 2 };
     SvfEqSection section;
-    section.prepareShelf (spec);
+    section.prepareShelf (processSpec);
     section.updateShelf (160.0f, 0.3f, 4.0f);
 
     const auto first = section.processShelf (0, 1.0f);
@@ -151,7 +151,7 @@ TEST (SvfEqSection, ChannelsKeepSeparateStateAndResetClearsThem)
     EXPECT_EQ (section.processShelf (0, 1.0f), first);
 
     // A fresh preparation clears the state too.
-    section.prepareShelf (spec);
+    section.prepareShelf (processSpec);
     section.updateShelf (160.0f, 0.3f, 4.0f);
     EXPECT_EQ (section.processShelf (1, 1.0f), first);
 }
@@ -169,10 +169,10 @@ TEST (SvfEqSection, CutoffAtOrAboveHalfTheSampleRateStaysStable)
 
     for (const auto& c : cases)
     {
-        const juce::dsp::ProcessSpec spec { c.sampleRate, 512, 1 };
+        const juce::dsp::ProcessSpec processSpec { c.sampleRate, 512, 1 };
         SvfEqSection bell, shelf;
-        bell.prepareBell (spec);
-        shelf.prepareShelf (spec);
+        bell.prepareBell (processSpec);
+        shelf.prepareShelf (processSpec);
 
         juce::Random random (3);
         float peak = 0.0f;

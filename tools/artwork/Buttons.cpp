@@ -138,9 +138,9 @@ juce::Image paintPowerSwitch()
             g.fillPath (stroke); });
 }
 
-juce::Image paintPresetButton (const StripSpec& spec, PresetGlyph glyph)
+juce::Image paintPresetButton (const StripLayout& layout, PresetGlyph glyph)
 {
-    return paintStrip (spec, [glyph] (juce::Graphics& g, int frame)
+    return paintStrip (layout, [glyph] (juce::Graphics& g, int frame)
                        {
             auto pressed = frame != offLook;
 

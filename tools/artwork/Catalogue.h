@@ -10,7 +10,7 @@
 namespace artwork
 {
 // A vertical film strip: frame 0 on top, every frame the full width.
-struct StripSpec
+struct StripLayout
 {
     const char* fileName;
     int frameWidth;
@@ -25,7 +25,7 @@ struct StripSpec
 // strip shows k above the centre index as it is and folds the lower half onto centre - k.
 struct KnobLook
 {
-    StripSpec strip;
+    StripLayout strip;
     int multiplier;
     bool centreOut;
 
@@ -43,19 +43,19 @@ struct KnobLook
 
 namespace strips
 {
-    inline constexpr StripSpec background { "Korvalune_BG.png", 926, 1200, 1 };
-    inline constexpr StripSpec needle { "GRedx.png", 231, 50, 60 };
-    inline constexpr StripSpec vu { "VU.png", 73, 248, 27 };
-    inline constexpr StripSpec clipLed { "clip_led.png", 4, 2, 1 };
-    inline constexpr StripSpec screen { "A_scrn.png", 432, 224, 1 }; // one per type, letter first
-    inline constexpr StripSpec typeButton { "A_button.png", 129, 106, 2 };
-    inline constexpr StripSpec autoGainButton { "AG_Button.png", 101, 105, 2 };
-    inline constexpr StripSpec smallButton { "small_Button.png", 101, 105, 2 };
-    inline constexpr StripSpec powerSwitch { "main_power_switch_133x63.png", 133, 63, 2 };
-    inline constexpr StripSpec saveButton { "Save_60x60.png", 60, 60, 2 };
-    inline constexpr StripSpec deleteButton { "Delete_60x60.png", 60, 60, 2 };
-    inline constexpr StripSpec previousButton { "LeftPreset_60x60.png", 60, 60, 2 };
-    inline constexpr StripSpec nextButton { "RightPreset_60x60.png", 60, 60, 2 };
+    inline constexpr StripLayout background { "Korvalune_BG.png", 926, 1200, 1 };
+    inline constexpr StripLayout needle { "GRedx.png", 231, 50, 60 };
+    inline constexpr StripLayout vu { "VU.png", 73, 248, 27 };
+    inline constexpr StripLayout clipLed { "clip_led.png", 4, 2, 1 };
+    inline constexpr StripLayout screen { "A_scrn.png", 432, 224, 1 }; // one per type, letter first
+    inline constexpr StripLayout typeButton { "A_button.png", 129, 106, 2 };
+    inline constexpr StripLayout autoGainButton { "AG_Button.png", 101, 105, 2 };
+    inline constexpr StripLayout smallButton { "small_Button.png", 101, 105, 2 };
+    inline constexpr StripLayout powerSwitch { "main_power_switch_133x63.png", 133, 63, 2 };
+    inline constexpr StripLayout saveButton { "Save_60x60.png", 60, 60, 2 };
+    inline constexpr StripLayout deleteButton { "Delete_60x60.png", 60, 60, 2 };
+    inline constexpr StripLayout previousButton { "LeftPreset_60x60.png", 60, 60, 2 };
+    inline constexpr StripLayout nextButton { "RightPreset_60x60.png", 60, 60, 2 };
 } // namespace strips
 
 namespace looks

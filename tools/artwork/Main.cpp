@@ -12,13 +12,13 @@ using namespace artwork;
 PictureSet paintAll()
 {
     PictureSet pictures;
-    auto add = [&pictures] (const StripSpec& spec, juce::String fileName, juce::Image image)
+    auto add = [&pictures] (const StripLayout& layout, juce::String fileName, juce::Image image)
     {
-        jassert (image.getWidth() == spec.frameWidth && image.getHeight() == spec.height());
-        pictures.push_back ({ std::move (fileName), spec, std::move (image) });
+        jassert (image.getWidth() == layout.frameWidth && image.getHeight() == layout.height());
+        pictures.push_back ({ std::move (fileName), layout, std::move (image) });
     };
-    auto addStrip = [&add] (const StripSpec& spec, juce::Image image)
-    { add (spec, spec.fileName, std::move (image)); };
+    auto addStrip = [&add] (const StripLayout& layout, juce::Image image)
+    { add (layout, layout.fileName, std::move (image)); };
 
     addStrip (strips::background, paintBackground());
     addStrip (strips::needle, paintNeedleStrip());

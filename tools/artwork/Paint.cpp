@@ -254,16 +254,16 @@ juce::Rectangle<float> drawKeyCap (juce::Graphics& g, juce::Rectangle<float> are
 }
 
 //==============================================================================
-juce::Image paintStrip (const StripSpec& spec, const std::function<void (juce::Graphics&, int frame)>& paintFrame)
+juce::Image paintStrip (const StripLayout& layout, const std::function<void (juce::Graphics&, int frame)>& paintFrame)
 {
-    juce::Image strip (juce::Image::ARGB, spec.frameWidth, spec.height(), true);
+    juce::Image strip (juce::Image::ARGB, layout.frameWidth, layout.height(), true);
     juce::Graphics g (strip);
 
-    for (int frame = 0; frame < spec.frames; ++frame)
+    for (int frame = 0; frame < layout.frames; ++frame)
     {
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (spec.frameArea (frame));
-        g.setOrigin (spec.frameArea (frame).getPosition());
+        g.reduceClipRegion (layout.frameArea (frame));
+        g.setOrigin (layout.frameArea (frame).getPosition());
         paintFrame (g, frame);
     }
     return strip;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// Drawing pieces that the pictures share: the font, printed legends, shadows and glows, grain,
+// Drawing helpers that the pictures share: the font, printed legends, shadows and glows, grain,
 // screws, knobs and key caps.
 namespace artwork
 {
@@ -52,5 +52,5 @@ juce::Rectangle<float> drawKeyCap (juce::Graphics& g, juce::Rectangle<float> are
 
 //==============================================================================
 // A film strip painted frame by frame: each call gets a context whose origin is the frame's corner.
-juce::Image paintStrip (const StripSpec& spec, const std::function<void (juce::Graphics&, int frame)>& paintFrame);
+juce::Image paintStrip (const StripLayout& layout, const std::function<void (juce::Graphics&, int frame)>& paintFrame);
 } // namespace artwork

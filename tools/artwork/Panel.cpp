@@ -17,9 +17,9 @@ namespace
     Point origin (const juce::Rectangle<int>& r) { return r.getPosition().toFloat(); }
 
     // Where a strip's point lands on the canvas when its frame is stretched onto a rectangle.
-    Point onCanvas (const juce::Rectangle<int>& bounds, const StripSpec& spec, Point inFrame)
+    Point onCanvas (const juce::Rectangle<int>& bounds, const StripLayout& layout, Point inFrame)
     {
-        return origin (bounds) + Point (inFrame.x * (float) bounds.getWidth() / (float) spec.frameWidth, inFrame.y * (float) bounds.getHeight() / (float) spec.frameHeight);
+        return origin (bounds) + Point (inFrame.x * (float) bounds.getWidth() / (float) layout.frameWidth, inFrame.y * (float) bounds.getHeight() / (float) layout.frameHeight);
     }
 
     void drawRail (juce::Graphics& g, Rect area, bool lipBelow)
@@ -56,10 +56,10 @@ namespace
         g.fillRoundedRectangle (display.reduced (2.0f), 5.0f);
         drawLegend (g, "PRESET", { display.getCentreX(), 105.0f }, headerHeight);
 
-        auto capCentre = [] (const juce::Rectangle<int>& bounds, const StripSpec& spec, float x)
+        auto capCentre = [] (const juce::Rectangle<int>& bounds, const StripLayout& layout, float x)
         {
             // Preset buttons draw their look into the upper half of their bounds.
-            return origin (bounds) + Point (x * (float) bounds.getWidth() / (float) spec.frameWidth, 30.0f * (float) (bounds.getHeight() / 2) / (float) spec.frameHeight);
+            return origin (bounds) + Point (x * (float) bounds.getWidth() / (float) layout.frameWidth, 30.0f * (float) (bounds.getHeight() / 2) / (float) layout.frameHeight);
         };
         drawLegend (g, "SAVE", { capCentre (design::saveButton, strips::saveButton, 30.0f).x, 105.0f }, headerHeight);
         drawLegend (g, "DELETE", { capCentre (design::deleteButton, strips::deleteButton, 30.0f).x, 105.0f }, headerHeight);
@@ -131,16 +131,16 @@ namespace
     void paintDriveRow (juce::Graphics& g)
     {
         const auto& fader = geometry::fader;
-        const auto& spec = looks::fader.strip;
-        auto slotStart = onCanvas (design::driveFader, spec, { fader.travelStart - 16.0f, fader.slotY });
-        auto slotEnd = onCanvas (design::driveFader, spec, { fader.travelEnd + 16.0f, fader.slotY });
+        const auto& layout = looks::fader.strip;
+        auto slotStart = onCanvas (design::driveFader, layout, { fader.travelStart - 16.0f, fader.slotY });
+        auto slotEnd = onCanvas (design::driveFader, layout, { fader.travelEnd + 16.0f, fader.slotY });
 
         drawLegend (g, "DRIVE", { (slotStart.x + slotEnd.x) * 0.5f, 518.0f }, legendHeight, palette::legend, legendKerning);
         drawRecess (g, Rect (slotStart.x, slotStart.y - 4.0f, slotEnd.x - slotStart.x, 8.0f), 4.0f, juce::Colours::black);
 
         for (int i = 0; i <= 20; ++i)
         {
-            auto x = onCanvas (design::driveFader, spec, { fader.travelStart + (fader.travelEnd - fader.travelStart) * (float) i / 20.0f, 0.0f }).x;
+            auto x = onCanvas (design::driveFader, layout, { fader.travelStart + (fader.travelEnd - fader.travelStart) * (float) i / 20.0f, 0.0f }).x;
             auto major = i % 2 == 0;
             auto length = major ? 6.0f : 3.5f;
             auto below = slotStart.y + fader.capHeight * 0.5f + 4.0f;

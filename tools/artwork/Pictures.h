@@ -11,7 +11,7 @@ namespace artwork
 struct Picture
 {
     juce::String fileName;
-    StripSpec spec;
+    StripLayout layout;
     juce::Image image;
 };
 
@@ -39,7 +39,7 @@ juce::Image paintTypeButton (int typeIndex);
 juce::Image paintAutoGainButton();
 juce::Image paintSmallButton();
 juce::Image paintPowerSwitch();
-juce::Image paintPresetButton (const StripSpec& spec, PresetGlyph glyph);
+juce::Image paintPresetButton (const StripLayout& layout, PresetGlyph glyph);
 
 // Displays.cpp
 juce::Image paintScreen (int typeIndex);

@@ -7,7 +7,7 @@ namespace
     // Each control paints with a fresh context: full opacity, whatever was drawn before it.
     void drawFrame (juce::Graphics& g, const Picture& picture, int frame, juce::Rectangle<int> destination)
     {
-        auto source = picture.spec.frameArea (frame);
+        auto source = picture.layout.frameArea (frame);
         g.setOpacity (1.0f);
         g.drawImage (picture.image, destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
     }
@@ -105,7 +105,7 @@ namespace
     void placeFrames (SheetLayout& sheet, const Picture& picture, const juce::Array<int>& frames, float scale)
     {
         for (auto frame : frames)
-            sheet.place (picture.image, picture.spec.frameArea (frame), scale, frame == frames.getFirst() ? picture.fileName + " " + juce::String (frame) : juce::String (frame));
+            sheet.place (picture.image, picture.layout.frameArea (frame), scale, frame == frames.getFirst() ? picture.fileName + " " + juce::String (frame) : juce::String (frame));
     }
 
     void paintSheet (juce::Graphics& g, const PictureSet& pictures, SheetLayout& sheet)
