@@ -1,3 +1,4 @@
+#include "BenchmarkMain.h"
 #include "GuipluginAudioProcessor.h"
 #include "models/ModelLoader.h"
 
@@ -440,27 +441,9 @@ int main (int argc, char** argv)
     if (argc == 3 && std::strcmp (argv[1], firstHostedInstanceFlag) == 0)
         return hostFirstInstance (argv[2]);
 
-    // The processor makes its preset folder under the documents folder: keep it out of the
-    // user's own (the child processes inherit this HOME).
-    std::string home = "/tmp/korvalune-bench-XXXXXX";
-
-    if (::mkdtemp (home.data()) == nullptr)
-        return 1;
-
-    ::setenv ("HOME", home.c_str(), 1);
-
-    registerBenchmarks();
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-
-    benchmark::Shutdown();
-    juce::File (juce::String (home)).deleteRecursively();
-    return 0;
+    // The child processes that the benchmarks start inherit the temporary HOME.
+    return runBenchmarkMain (argc, argv, []
+                             {
+                                 registerBenchmarks();
+                                 benchmark::RunSpecifiedBenchmarks(); });
 }

@@ -1,7 +1,7 @@
+#include "BenchmarkMain.h"
 #include "GuipluginAudioProcessor.h"
 #include "ParameterIds.h"
 #include "RmsWindow.h"
-#include "TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -240,22 +240,9 @@ BENCHMARK (meterWindow)
 
 int main (int argc, char** argv)
 {
-    // The processor makes its preset folder under the documents folder: keep it out of the
-    // user's own.
-    TemporaryHome home;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce; // the parameter state runs a timer
-        RealtimeReporter reporter;
-        benchmark::RunSpecifiedBenchmarks (&reporter);
-        processors.clear();
-    }
-
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarkMain (argc, argv, []
+                             {
+                                 RealtimeReporter reporter;
+                                 benchmark::RunSpecifiedBenchmarks (&reporter);
+                                 processors.clear(); });
 }

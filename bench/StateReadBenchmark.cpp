@@ -1,6 +1,6 @@
+#include "BenchmarkMain.h"
 #include "GuipluginAudioProcessor.h"
 #include "StateShapes.h"
-#include "TemporaryHome.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -125,26 +125,13 @@ void registerStage (const char* name, Stage stage)
 
 int main (int argc, char** argv)
 {
-    // The processor makes its preset folder under the documents folder: keep it out of the
-    // user's own.
-    TemporaryHome home;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce; // the parameter state runs a timer
-        makeBlobs();
-        registerStage ("State/Read", readStage);
-        registerStage ("State/WriteBack", writeBackStage);
-        registerStage ("State/ReadOver", readOverStage);
-        benchmark::RunSpecifiedBenchmarks();
-        processor.reset();
-        blobs.reset();
-    }
-
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarkMain (argc, argv, []
+                             {
+                                 makeBlobs();
+                                 registerStage ("State/Read", readStage);
+                                 registerStage ("State/WriteBack", writeBackStage);
+                                 registerStage ("State/ReadOver", readOverStage);
+                                 benchmark::RunSpecifiedBenchmarks();
+                                 processor.reset();
+                                 blobs.reset(); });
 }
