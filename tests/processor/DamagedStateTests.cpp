@@ -2,6 +2,7 @@
 #include "ExpectedParameters.h"
 #include "ProcessorTestHelpers.h"
 #include "StateBlobReader.h"
+#include "TreeStreamWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -108,43 +109,6 @@ struct DamagedState : ::testing::Test
     std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
     juce::MemoryBlock marked;
 };
-
-// Streams in the framework's tree format, written by hand so that counts can lie.
-struct StreamWriter
-{
-    StreamWriter& tree (const char* type, int numProperties)
-    {
-        out.writeString (type);
-        out.writeCompressedInt (numProperties);
-        return *this;
-    }
-
-    StreamWriter& children (int count)
-    {
-        out.writeCompressedInt (count);
-        return *this;
-    }
-
-    StreamWriter& property (const char* name, int numBytes, juce::uint8 marker)
-    {
-        out.writeString (name);
-        out.writeCompressedInt (numBytes);
-        out.writeByte ((char) marker);
-        return *this;
-    }
-
-    StreamWriter& compressedInt (int value)
-    {
-        out.writeCompressedInt (value);
-        return *this;
-    }
-
-    juce::MemoryBlock bytes() const { return out.getMemoryBlock(); }
-
-    juce::MemoryOutputStream out;
-};
-
-constexpr juce::uint8 varMarkerArray = 7, varMarkerBinary = 8;
 
 // The bytes with every occurrence of the marker replaced by bytes of the same length.
 juce::MemoryBlock withBytesReplaced (const juce::MemoryBlock& blob, const std::string& marker, const std::string& replacement)
@@ -278,7 +242,7 @@ TEST_F (DamagedState, CountsBeyondWhatTheBytesHoldAreRefused)
 
     auto deepTrees = [] (int depth)
     {
-        StreamWriter w;
+        TreeStreamWriter w;
 
         for (int i = 0; i < depth; ++i)
             w.tree ("PARAM", 0).children (1);
@@ -288,22 +252,22 @@ TEST_F (DamagedState, CountsBeyondWhatTheBytesHoldAreRefused)
 
     auto deepArrays = [] (int depth)
     {
-        StreamWriter w;
+        TreeStreamWriter w;
         w.tree ("KORVALUNE", 1);
         w.out.writeString ("list");
 
         for (int i = 0; i < depth; ++i)
-            w.compressedInt (6).out.writeByte ((char) varMarkerArray), w.compressedInt (1);
+            w.compressedInt (6).out.writeByte ((char) TreeStreamWriter::arrayMarker), w.compressedInt (1);
 
         return w.bytes();
     };
 
     const Case cases[] {
-        { "root declares 2^31 - 1 children", StreamWriter().tree ("KORVALUNE", 0).children (hugeCount).bytes() },
-        { "root declares 2^31 - 1 properties", StreamWriter().tree ("KORVALUNE", hugeCount).bytes() },
-        { "child declares 2^31 - 1 children", StreamWriter().tree ("KORVALUNE", 0).children (1).tree ("PARAM", 0).children (hugeCount).bytes() },
-        { "binary value of 2 GB", StreamWriter().tree ("KORVALUNE", 1).property ("blob", hugeCount, varMarkerBinary).bytes() },
-        { "array of 2^31 - 1 elements", StreamWriter().tree ("KORVALUNE", 1).property ("list", 6, varMarkerArray).compressedInt (hugeCount).bytes() },
+        { "root declares 2^31 - 1 children", TreeStreamWriter().tree ("KORVALUNE", 0).children (hugeCount).bytes() },
+        { "root declares 2^31 - 1 properties", TreeStreamWriter().tree ("KORVALUNE", hugeCount).bytes() },
+        { "child declares 2^31 - 1 children", TreeStreamWriter().tree ("KORVALUNE", 0).children (1).tree ("PARAM", 0).children (hugeCount).bytes() },
+        { "binary value of 2 GB", TreeStreamWriter().tree ("KORVALUNE", 1).propertyHeader ("blob", hugeCount, TreeStreamWriter::binaryMarker).bytes() },
+        { "array of 2^31 - 1 elements", TreeStreamWriter().tree ("KORVALUNE", 1).propertyHeader ("list", 6, TreeStreamWriter::arrayMarker).compressedInt (hugeCount).bytes() },
         { "trees nested 100000 deep", deepTrees (100000) },
         { "arrays nested 100000 deep", deepArrays (100000) },
     };
@@ -327,7 +291,7 @@ TEST_F (DamagedState, CountsThatTheBytesCouldHoldStillRead)
     for (int declared : { 25, 30, 280 })
     {
         SCOPED_TRACE (declared);
-        StreamWriter w;
+        TreeStreamWriter w;
         auto header = treeOf (marked);
         header.removeAllChildren (nullptr);
         auto headerBytes = bytesOf (header); // type, properties, then a child count of 0
@@ -444,7 +408,7 @@ TEST_F (DamagedState, ANonNumericParameterIsNeverCarriedIntoANewState)
     processor->getValueTreeState().getRawParameterValue ("driveKnob")->store (std::numeric_limits<float>::quiet_NaN());
 
     HostWatch host (*processor);
-    readWatched (*processor, StreamWriter().tree ("KORVALUNE", 0).children (0).bytes());
+    readWatched (*processor, TreeStreamWriter().tree ("KORVALUNE", 0).children (0).bytes());
 
     EXPECT_FLOAT_EQ (rawValue (*processor, "driveKnob"), 0.05f);
     EXPECT_EQ (host.nonFinite, 0);
@@ -628,18 +592,18 @@ TEST_F (DamagedState, PropertiesTheFrameworkCannotHandleAreRemoved)
     // binary values, alone or inside lists.
     auto emptyBinaryTwice = [] (bool inList)
     {
-        StreamWriter w;
+        TreeStreamWriter w;
         w.tree ("KORVALUNE", 3);
 
         for (int i = 0; i < 2; ++i)
         {
             if (inList)
-                w.property ("data", 4, varMarkerArray).compressedInt (1).compressedInt (1).out.writeByte ((char) varMarkerBinary);
+                w.propertyHeader ("data", 4, TreeStreamWriter::arrayMarker).compressedInt (1).compressedInt (1).out.writeByte ((char) TreeStreamWriter::binaryMarker);
             else
-                w.property ("data", 1, varMarkerBinary);
+                w.propertyHeader ("data", 1, TreeStreamWriter::binaryMarker);
         }
 
-        w.property ("after", 1, varMarkerBinary);
+        w.propertyHeader ("after", 1, TreeStreamWriter::binaryMarker);
         return w.children (0).bytes();
     };
 
@@ -723,7 +687,7 @@ TEST_F (DamagedState, ReaderFaultsAreReadPastWithoutAssertions)
 
     const std::pair<const char*, juce::MemoryBlock> cases[] {
         { "a property with an empty name", withBytesReplaced (bytesOf (withEmptyName), "~~~~~", std::string (5, '\0')) },
-        { "a negative property count", StreamWriter().tree ("KORVALUNE", -1).children (2).bytes() },
+        { "a negative property count", TreeStreamWriter().tree ("KORVALUNE", -1).children (2).bytes() },
         { "a count of more than four bytes", overlongCount },
     };
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TreeStreamWriter.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <algorithm>
@@ -15,42 +17,8 @@
 */
 namespace stateShapes
 {
-/** The framework's tree stream, written part by part. */
-struct Writer
-{
-    Writer& tree (const juce::String& type, int numProperties)
-    {
-        out.writeString (type);
-        out.writeCompressedInt (numProperties);
-        return *this;
-    }
-
-    Writer& property (const juce::String& name, const juce::var& value)
-    {
-        out.writeString (name);
-        value.writeToStream (out);
-        return *this;
-    }
-
-    Writer& children (int count)
-    {
-        out.writeCompressedInt (count);
-        return *this;
-    }
-
-    // The whole tree: its type, properties and children.
-    Writer& whole (const juce::ValueTree& t)
-    {
-        t.writeToStream (out);
-        return *this;
-    }
-
-    size_t size() const { return out.getDataSize(); }
-
-    juce::MemoryBlock bytes() const { return out.getMemoryBlock(); }
-
-    juce::MemoryOutputStream out;
-};
+/** The shapes write with the shared stream writer. */
+using Writer = TreeStreamWriter;
 
 /** Writes the state with extra root properties and children: the state's own properties come
     first, then the extra ones; the state's own children, then the extra ones.
