@@ -46,6 +46,10 @@ public:
     static constexpr int numTypes = 8;
     static constexpr int numKnobSlots = 20; // indexed by knob index; 0 to 10 and 17 to 19 in use
 
+    // The options every window gives its settings: they name the settings files (the common one
+    // and the user's), which all forms of the plug-in share.
+    static juce::PropertiesFile::Options settingsOptions();
+
 private:
     friend struct EditorInspector; // white-box access for the test suites
 
@@ -56,7 +60,6 @@ private:
     void createButtonAttachments();
     void createSliderAttachments();
     void applyStoredSize();
-    static juce::PropertiesFile::Options settingsOptions();
     juce::LookAndFeel* knobLook (int knobIndex) noexcept;
 
     // Click reactions.

@@ -88,18 +88,25 @@ juce::MouseEvent mouseEventOn (juce::Component& component)
              false };
 }
 
-bool runMessageLoopUntil (const std::function<bool()>& condition, int boundMilliseconds)
+int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) boundMilliseconds;
+    if (a.getBounds() != b.getBounds())
+        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
 
-    while (! condition())
+    const juce::Image::BitmapData first (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData second (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
     {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = first.getPixelColour (x, y), q = second.getPixelColour (x, y);
+            const auto apart = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()));
+            count += apart > tolerance ? 1 : 0;
+        }
     }
 
-    return true;
+    return count;
 }
 } // namespace ControlSnapshots

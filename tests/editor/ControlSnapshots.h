@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 //==============================================================================
 // Headless pictures of controls and the pictures they should match, drawn with the same Graphics
 // calls from the same decoded resources, so the comparison can be exact on any machine.
@@ -30,6 +28,7 @@ bool isFullyTransparent (const juce::Image& image);
 // A mouse event of the main mouse source on the component, for calling its mouse hooks directly.
 juce::MouseEvent mouseEventOn (juce::Component& component);
 
-// Runs the message loop until the condition holds or the bound passes; returns the condition.
-bool runMessageLoopUntil (const std::function<bool()>& condition, int boundMilliseconds = 10000);
+// How many pixels of two pictures of the same size differ by more than the tolerance in any channel
+// (alpha included); every pixel when the sizes differ.
+int differingPixels (const juce::Image& a, const juce::Image& b, int tolerance = 0);
 } // namespace ControlSnapshots

@@ -70,5 +70,4 @@ struct EditorInspector
     // The settings file the window reads and writes: the common one, or the user's when the common
     // one cannot be written.
     static juce::PropertiesFile* settings (Editor& e) { return e.appProperties.getCommonSettings (true); }
-    static juce::PropertiesFile::Options settingsOptions() { return Editor::settingsOptions(); }
 };

@@ -3,6 +3,7 @@
 #include "ControlSnapshots.h"
 #include "DesktopCapture.h"
 #include "EditorInspector.h"
+#include "MessageLoop.h"
 #include "ProcessorTestHelpers.h"
 #include "SettingsFileGuard.h"
 #include "WithoutDocuments.h"
@@ -12,7 +13,8 @@
 
 namespace
 {
-using ControlSnapshots::runMessageLoopUntil;
+using testSupport::deliverPostedMessages;
+using testSupport::runMessageLoopUntil;
 using Editor = GuipluginAudioProcessorEditor;
 
 // The share of pixels whose channels all lie within the tolerance of the reference's.
@@ -40,21 +42,8 @@ double shareAlike (const juce::Image& image, const juce::Image& reference, int t
 
 struct EditorOnScreenTest : WithoutDocuments
 {
-    EditorOnScreenTest()
-    {
-        processor = makeProcessor();
-    }
-
-    static void storeSizeRatio (double ratio)
-    {
-        juce::ApplicationProperties seed;
-        seed.setStorageParameters (EditorInspector::settingsOptions());
-        seed.getCommonSettings (true)->setValue ("sizeRatio", ratio);
-        ASSERT_TRUE (seed.getCommonSettings (true)->saveIfNeeded());
-    }
-
-    SettingsFileGuard settingsGuard;
-    std::unique_ptr<GuipluginAudioProcessor> processor;
+    std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+    SettingsFileGuard settingsGuard; // once the processor is made; it outlives every window
 };
 } // namespace
 
@@ -68,7 +57,7 @@ TEST_F (EditorOnScreenTest, TheWindowShowsTheEditorAtTwoScales)
     for (auto [ratio, width, height] : { std::tuple { 1.0, 926, 1200 }, std::tuple { 0.5, 463, 600 } })
     {
         SCOPED_TRACE (width);
-        storeSizeRatio (ratio);
+        ASSERT_TRUE (SettingsFileGuard::storeSizeRatio (juce::String (ratio)));
 
         std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor->createEditor()));
         ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (width, height));
@@ -117,13 +106,13 @@ TEST_F (EditorOnScreenTest, OpeningAndClosingOnTheDesktopRepeatedly)
         std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor->createEditor()));
         editor->addToDesktop (juce::ComponentPeer::windowIsResizable);
         editor->setVisible (true);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (deliverPostedMessages());
 
         // As the window's corner or a host would ask, the limits included.
         for (auto size : { juce::Point<int> (308, 400), juce::Point<int> (926, 1200), juce::Point<int> (517, 671), juce::Point<int> (2000, 100) })
         {
             editor->setBoundsConstrained (editor->getBounds().withSize (size.x, size.y));
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_TRUE (deliverPostedMessages());
             EXPECT_GE (editor->getWidth(), 308);
             EXPECT_LE (editor->getWidth(), 926);
         }

@@ -1,5 +1,8 @@
 #include "ControlSnapshots.h"
+#include "DocumentPictures.h"
 #include "EditorInspector.h"
+#include "MessageLoop.h"
+#include "PrivateVarFolder.h"
 #include "ProcessorTestHelpers.h"
 #include "SettingsFileGuard.h"
 #include "WithoutDocuments.h"
@@ -9,16 +12,14 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <set>
 #include <thread>
 #include <vector>
 
 namespace
 {
-using ControlSnapshots::runMessageLoopUntil;
+using testSupport::runMessageLoopUntil;
 using Editor = GuipluginAudioProcessorEditor;
 using Switch = EditorInspector::Switch;
 
@@ -163,11 +164,6 @@ const KnobId knobIds[] {
 // A fresh preset folder holding only the "Default" preset.
 struct EditorWindowTest : WithoutDocuments
 {
-    EditorWindowTest()
-    {
-        processor = makeProcessor();
-    }
-
     std::unique_ptr<Editor> openEditor()
     {
         auto* editor = dynamic_cast<Editor*> (processor->createEditor());
@@ -184,23 +180,11 @@ struct EditorWindowTest : WithoutDocuments
     // Writes the setting where the window will read it.
     static void storeSizeRatio (const juce::String& text)
     {
-        juce::ApplicationProperties seed;
-        seed.setStorageParameters (EditorInspector::settingsOptions());
-        auto* settings = seed.getCommonSettings (true);
-        ASSERT_NE (settings, nullptr);
-        settings->setValue ("sizeRatio", text);
-        ASSERT_TRUE (settings->saveIfNeeded());
+        ASSERT_TRUE (SettingsFileGuard::storeSizeRatio (text));
     }
 
-    static juce::String storedSizeRatio()
-    {
-        juce::ApplicationProperties reader;
-        reader.setStorageParameters (EditorInspector::settingsOptions());
-        return reader.getCommonSettings (true)->getValue ("sizeRatio");
-    }
-
-    SettingsFileGuard settingsGuard; // first in, last out: it outlives every window
-    std::unique_ptr<GuipluginAudioProcessor> processor;
+    std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+    SettingsFileGuard settingsGuard; // once the processor is made; it outlives every window
 };
 } // namespace
 
@@ -495,7 +479,9 @@ TEST_F (EditorWindowTest, AClickOnATypeMakesItTheOnlyOneOn)
             ASSERT_TRUE (press (button));
             EXPECT_TRUE (runMessageLoopUntil ([&]
                                               { return traffic.typeWrites.size() == c.writes.size() && litTypeButtons (*editor) == std::vector<int> { c.clicked }; }));
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+            // Nothing more: whatever the click and its writes posted has been delivered.
+            EXPECT_TRUE (testSupport::deliverPostedMessages());
 
             EXPECT_EQ (traffic.typeWrites, c.writes);
             EXPECT_EQ (traffic.gesturesBegun, (int) c.writes.size());
@@ -763,7 +749,36 @@ TEST_F (EditorWindowTest, TheFirstWindowOpensAtHalfSizeAndStoresItsRatio)
     }
 
     // Saved when the window closed.
-    EXPECT_EQ (storedSizeRatio(), "0.5");
+    EXPECT_EQ (SettingsFileGuard::storedSizeRatio(), "0.5");
+}
+
+// The guard keeps the files that the window's own settings options name: the file a window writes
+// is one of them (the common one wherever it can be written), and the guard started the test
+// without either.
+TEST_F (EditorWindowTest, TheSettingsGuardKeepsTheFileThatTheWindowWrites)
+{
+    const auto common = SettingsFileGuard::commonSettingsFile();
+    const auto user = SettingsFileGuard::userSettingsFile();
+    ASSERT_FALSE (common.exists());
+    ASSERT_FALSE (user.exists());
+
+    juce::File written;
+    {
+        auto editor = openEditor();
+        written = EditorInspector::settings (*editor)->getFile();
+    }
+
+    ASSERT_TRUE (written == common || written == user) << written.getFullPathName();
+    EXPECT_EQ (written == common, common.getParentDirectory().hasWriteAccess());
+    EXPECT_TRUE (written.existsAsFile());
+    EXPECT_FALSE ((written == common ? user : common).exists());
+    EXPECT_TRUE (written.loadFileAsString().contains ("sizeRatio")) << written.loadFileAsString();
+
+    // In a /var of the process's own the file lands in the process's folder, not in the real /var.
+    if (PrivateVarFolder::holds() && written == common)
+    {
+        EXPECT_TRUE (PrivateVarFolder::changesLandIn().getChildFile (common.getRelativePathFrom (juce::File ("/var"))).existsAsFile());
+    }
 }
 
 TEST_F (EditorWindowTest, TheStoredRatioSetsTheSize)
@@ -991,58 +1006,107 @@ TEST_F (EditorWindowTest, HostSavesOnAnotherThreadWhileTheWindowIsUsed)
 }
 
 //==============================================================================
-// The README's picture of the window: the editor's own snapshot at scale 1 with type A on, the
-// "Default" preset's name shown and a second of music through the processor, so the meters and the
-// needle show a level. Written to the file KORVALUNE_WINDOW_PICTURE names, when it is set (the
-// target korvalune_window_picture sets it to docs/window.png).
-TEST_F (EditorWindowTest, DrawsThePictureOfTheWindow)
+// The README's picture of the window, as the picture tool draws it: every control shows where the
+// layout puts it, as it draws itself. Wherever no later child lies over it, each pixel a child
+// draws opaquely is that pixel of the window's picture; every child shown draws some, and not all
+// of them the background's colours.
+TEST_F (EditorWindowTest, ThePictureOfTheWindowShowsEveryControlWhereTheLayoutPutsIt)
 {
-    storeSizeRatio ("1");
-    setTypes ({ 0 });
+    const auto window = DocumentPictures::drawWindow (*processor);
+    ASSERT_NE (window.editor, nullptr);
+    auto& editor = *window.editor;
+    ASSERT_EQ (editor.getBounds(), juce::Rectangle<int> (926, 1200));
+    ASSERT_EQ (visibleScreens (editor), std::vector<int> { 0 });
+    ASSERT_EQ (EditorInspector::presetBox (editor).getText(), "Default");
+    ASSERT_EQ (window.picture.getBounds(), editor.getLocalBounds());
 
-    constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
-    // As a host does: the rate and block size first, then the preparation.
-    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    processor->prepareToPlay (sampleRate, blockSize);
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-
-    for (int block = 0; block < (int) sampleRate / blockSize; ++block)
+    juce::Image background (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
     {
-        for (int i = 0; i < blockSize; ++i)
-        {
-            const auto t = (double) (block * blockSize + i) / sampleRate;
-            const auto chord = 0.05 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t) + 0.03 * std::sin (juce::MathConstants<double>::twoPi * 277.2 * t);
-            buffer.setSample (0, i, (float) chord);
-            buffer.setSample (1, i, (float) (0.9 * chord));
-        }
-
-        processor->processBlock (buffer, midi);
+        juce::Graphics g (background);
+        editor.paint (g);
     }
 
-    auto editor = openEditor();
-    ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (926, 1200));
-    ASSERT_EQ (visibleScreens (*editor), std::vector<int> { 0 });
-    ASSERT_EQ (EditorInspector::presetBox (*editor).getText(), "Default");
+    // A picture drawn scaled resamples a level apart here and there at another offset.
+    constexpr int resamplingTolerance = 2;
+    const auto channelsApart = [] (juce::Colour a, juce::Colour b)
+    { return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue())); };
 
-    // The meters' clip lamps show lit until their timers first look at the levels.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    struct Shown
+    {
+        juce::Component* child;
+        int ownPixels = 0; // opaque pixels of its own that nothing lies over
+        int wrong = 0; // of those, the ones the picture shows otherwise (beyond rounding)
+        int notBackground = 0; // of those, the ones that are not the background's
+    };
 
-    const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
+    // From the top of the stack down, what each visible child on the canvas shows.
+    const auto shownChildren = [&editor, &background, &channelsApart] (const juce::Image& picture)
+    {
+        std::vector<Shown> shown;
+        std::vector<bool> covered ((size_t) (editor.getWidth() * editor.getHeight()), false);
 
-    EXPECT_GT (picture.getPixelAt (300, 350).getBrightness(), 0.0f); // screen A, over the needle
+        for (int i = editor.getNumChildComponents(); --i >= 0;)
+        {
+            auto* child = editor.getChildComponent (i);
+            const auto area = child->getBoundsInParent().getIntersection (editor.getLocalBounds());
 
-    const auto* destination = std::getenv ("KORVALUNE_WINDOW_PICTURE");
+            if (! child->isVisible() || area.isEmpty())
+                continue;
 
-    if (destination == nullptr)
-        return;
+            const auto own = child->createComponentSnapshot (child->getLocalBounds(), true, 1.0f);
+            Shown s { child };
 
-    const juce::File file (destination);
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, stream));
-    std::cout << "window picture: " << file.getFullPathName() << "\n";
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto ownPixel = own.getPixelAt (x - child->getX(), y - child->getY());
+                    auto&& isCovered = covered[(size_t) (y * editor.getWidth() + x)];
+
+                    if (! isCovered && ownPixel.getAlpha() == 255)
+                    {
+                        ++s.ownPixels;
+                        s.wrong += channelsApart (picture.getPixelAt (x, y), ownPixel) > resamplingTolerance ? 1 : 0;
+                        s.notBackground += background.getPixelAt (x, y).getARGB() != ownPixel.getARGB() ? 1 : 0;
+                    }
+
+                    if (ownPixel.getAlpha() > 0)
+                        isCovered = true;
+                }
+            }
+
+            shown.push_back (s);
+        }
+
+        return shown;
+    };
+
+    const auto describe = [&editor] (const juce::Component* child)
+    {
+        return (child->getName().isNotEmpty() ? child->getName() : juce::String ("unnamed")) + " (child " + juce::String (editor.getIndexOfChildComponent (child)) + ")";
+    };
+
+    const auto shown = shownChildren (window.picture);
+
+    // Every child but the seven hidden screens and the four knobs right of the canvas.
+    EXPECT_EQ (shown.size(), (size_t) (editor.getNumChildComponents() - 7 - 4));
+
+    for (const auto& s : shown)
+    {
+        SCOPED_TRACE (describe (s.child));
+        EXPECT_GT (s.ownPixels, 0) << "shows nothing of its own";
+        EXPECT_EQ (s.wrong, 0);
+        EXPECT_GT (s.notBackground, 0) << "shows only the background";
+    }
+
+    // The check sees a control that draws nothing: the power switch without its picture.
+    auto& power = EditorInspector::switchButton (editor, EditorInspector::Switch::power);
+    power.buttonImage = {};
+    const auto withoutPower = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
+
+    const auto withoutItsPicture = shownChildren (withoutPower);
+    const auto powerShown = std::find_if (withoutItsPicture.begin(), withoutItsPicture.end(), [&power] (const Shown& s)
+                                          { return s.child == &power; });
+    ASSERT_NE (powerShown, withoutItsPicture.end());
+    EXPECT_EQ (powerShown->ownPixels, 0);
 }

@@ -1,4 +1,5 @@
 #include "ControlSnapshots.h"
+#include "MessageLoop.h"
 
 #include <BinaryData.h>
 #include <FilmStripComponent.h>
@@ -8,6 +9,7 @@
 #include <thread>
 
 using namespace ControlSnapshots;
+using testSupport::runMessageLoopUntil;
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "ControlSnapshots.h"
+#include "MessageLoop.h"
 
 #include <BinaryData.h>
 #include <Machinetogglebutton.h>
@@ -8,6 +9,7 @@
 #include <memory>
 
 using namespace ControlSnapshots;
+using testSupport::runMessageLoopUntil;
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "ControlSnapshots.h"
+#include "MessageLoop.h"
 
 #include <BinaryData.h>
 #include <MeterComponent.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 using namespace ControlSnapshots;
+using testSupport::runMessageLoopUntil;
 
 namespace
 {

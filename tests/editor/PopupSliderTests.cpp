@@ -1,10 +1,12 @@
 #include "ControlSnapshots.h"
+#include "MessageLoop.h"
 
 #include <FadeinPopupSlider.h>
 
 #include <memory>
 
 using namespace ControlSnapshots;
+using testSupport::runMessageLoopUntil;
 
 namespace
 {
@@ -201,6 +203,7 @@ TEST (PopupSlider, SliderCanGoWhileItsBubbleIsShowing)
     w.knob.reset();
     EXPECT_EQ (w.window.getNumChildComponents(), 1);
 
-    // The fade's timer finds nothing left to animate.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The fade's timer, had it outlived the knob, would have had its turn by now: it finds nothing
+    // left to animate.
+    EXPECT_TRUE (testSupport::runTimersOfPeriod (1000 / 50));
 }

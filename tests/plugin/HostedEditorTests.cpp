@@ -5,6 +5,7 @@
 #include "DesktopCapture.h"
 #include "GuipluginAudioProcessorEditor.h"
 #include "HostedModule.h"
+#include "MessageLoop.h"
 #include "ProcessorTestHelpers.h"
 #include "SettingsFileGuard.h"
 #include "WithoutDocuments.h"
@@ -15,20 +16,8 @@
 
 namespace
 {
-bool runMessageLoopUntil (const std::function<bool()>& condition, int boundMilliseconds = 20000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) boundMilliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return condition();
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
+using testSupport::deliverPostedMessages;
+using testSupport::runMessageLoopUntil;
 
 // The host's window for the plug-in's view, on the desktop.
 std::unique_ptr<juce::AudioProcessorEditor> openWindow (juce::AudioPluginInstance& instance)
@@ -140,7 +129,7 @@ juce::Image windowPicture (GuipluginAudioProcessor& processor, int width, int he
 {
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     editor->setSize (width, height);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    testSupport::runTimersOfPeriod (1000 / 120); // the meters look at their levels 120 times a second
     const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f).convertedToFormat (juce::Image::RGB);
     processor.editorBeingDeleted (editor.get());
     return picture;
@@ -213,13 +202,13 @@ TEST_F (HostedEditorTest, OpensResizesAndClosesRepeatedlyWhileAudioAndParameters
         SCOPED_TRACE (round);
         auto window = openWindow (*instance);
         ASSERT_NE (window, nullptr);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        EXPECT_TRUE (deliverPostedMessages());
 
         for (int i = 0; i < 3; ++i)
         {
             const auto size = sizes[(size_t) (round * 3 + i) % std::size (sizes)];
             window->setSize (size.width, size.height);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            EXPECT_TRUE (deliverPostedMessages());
 
             // The plug-in's limits, reached through the host's size check.
             EXPECT_GE (window->getWidth(), 308);
@@ -229,9 +218,9 @@ TEST_F (HostedEditorTest, OpensResizesAndClosesRepeatedlyWhileAudioAndParameters
         }
 
         // The framework's hosting window answers a resize of the embedded window with a call
-        // back to itself that it does not cancel when it is deleted: let those run before
+        // back to itself that it does not cancel when it is deleted: deliver those before
         // closing (a fault of the test's host, not of the plug-in).
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_TRUE (deliverPostedMessages());
         window.reset();
     }
 
@@ -275,7 +264,7 @@ TEST_F (HostedEditorTest, StateSavedWhileTheWindowIsOpenRoundTrips)
     ASSERT_NE (first, nullptr);
     auto window = openWindow (*first);
     ASSERT_NE (window, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (deliverPostedMessages());
 
     // Drive, Lo-Fi, High Shelf Freq, Type C.
     const std::pair<int, float> changes[] { { 3, 0.7f }, { 5, 0.25f }, { 8, 0.4f }, { 18, 1.0f } };
@@ -283,8 +272,8 @@ TEST_F (HostedEditorTest, StateSavedWhileTheWindowIsOpenRoundTrips)
     for (const auto& [index, value] : changes)
         first->getParameters()[index]->setValueNotifyingHost (value);
 
-    // Let the window follow, then save on the host's thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    // The window takes in what the changes posted; then the host saves on its own thread.
+    EXPECT_TRUE (deliverPostedMessages());
 
     // Some hosts save from a thread of their own. The framework's host takes the message manager's
     // lock for a state call (and notes in Debug that VST3 asks for the message thread), so the
@@ -304,8 +293,9 @@ TEST_F (HostedEditorTest, StateSavedWhileTheWindowIsOpenRoundTrips)
     auto secondWindow = openWindow (*second);
     ASSERT_NE (secondWindow, nullptr);
 
+    // Whatever the restore posted to the window has been delivered: the window changed nothing.
     second->setStateInformation (saved.getData(), (int) saved.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (deliverPostedMessages());
 
     EXPECT_EQ (HostedModule::stateOf (*second), saved);
 

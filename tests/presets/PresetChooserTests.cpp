@@ -1,6 +1,7 @@
 // The preset file choosers on a real desktop (an X display; CTest runs this under xvfb-run).
 
 #include "DesktopCapture.h"
+#include "MessageLoop.h"
 #include "ProcessorTestHelpers.h"
 #include "SettingsFileGuard.h"
 #include "WithoutDocuments.h"
@@ -86,8 +87,8 @@ struct PresetChooser : WithoutDocuments
 
     juce::File presetFile (const char* name) const { return presetFolder.getChildFile (name); }
 
-    SettingsFileGuard settingsGuard; // the window writes the settings file for all users
     std::unique_ptr<GuipluginAudioProcessor> processor = makeProcessor();
+    SettingsFileGuard settingsGuard; // the window writes the settings file for all users
     std::unique_ptr<juce::AudioProcessorEditor> editor { processor->createEditorIfNeeded() };
     const juce::File presetFolder = processor->getPresetManager().presetFolder;
 };
@@ -139,8 +140,8 @@ TEST_F (PresetChooser, TheInstanceClosedWhileAChooserIsUpIsNotTouchedAfterIt)
         SessionCloser closer (processor, editor, test.fileNameToConfirm);
         test.start (*this);
 
-        for (int wait = 0; wait < 2000 && processor != nullptr; ++wait)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        testSupport::runMessageLoopUntil ([this]
+                                          { return processor == nullptr; });
 
         EXPECT_EQ (processor, nullptr) << "no chooser came up";
         EXPECT_FALSE (presetFile ("New Preset.rcp").exists());

@@ -1,6 +1,7 @@
 #include "SettingsFileGuard.h"
+#include "PrivateVarFolder.h"
 
-#include <juce_data_structures/juce_data_structures.h>
+#include <GuipluginAudioProcessorEditor.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,16 +10,24 @@
 
 namespace
 {
-// The window's settings options, as far as they decide where the files lie.
-juce::PropertiesFile::Options settingsOptions (bool commonToAllUsers)
+// The window's own settings options, made common or the user's as the framework's
+// ApplicationProperties makes them.
+juce::File settingsFile (bool commonToAllUsers)
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "Korvalune";
-    options.filenameSuffix = "settings";
-    options.osxLibrarySubFolder = "Application Support";
+    auto options = GuipluginAudioProcessorEditor::settingsOptions();
     options.commonToAllUsers = commonToAllUsers;
-    return options;
+    return options.getDefaultFile();
 }
+
+// The settings a window reads and writes.
+struct WindowSettings
+{
+    WindowSettings() { properties.setStorageParameters (GuipluginAudioProcessorEditor::settingsOptions()); }
+
+    juce::PropertiesFile* get() { return properties.getCommonSettings (true); }
+
+    juce::ApplicationProperties properties;
+};
 
 // Outside every test's HOME, so all test processes share them.
 juce::File guardFolder()
@@ -142,16 +151,19 @@ void restoreBackup()
 //==============================================================================
 SettingsFileGuard::SettingsFileGuard()
 {
-    const auto lockFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvalune-settings-guard.lock");
-    lockHandle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (! PrivateVarFolder::holds())
+    {
+        const auto lockFile = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvalune-settings-guard.lock");
+        lockHandle = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 
-    if (lockHandle < 0 || ::flock (lockHandle, LOCK_EX) != 0)
-        fail ("cannot lock " + lockFile.getFullPathName());
+        if (lockHandle < 0 || ::flock (lockHandle, LOCK_EX) != 0)
+            fail ("cannot lock " + lockFile.getFullPathName());
 
-    if (guardFolder().exists())
-        restoreBackup();
+        if (guardFolder().exists())
+            restoreBackup();
 
-    backUp();
+        backUp();
+    }
 
     commonSettingsFile().deleteFile();
     userSettingsFile().deleteFile();
@@ -159,19 +171,44 @@ SettingsFileGuard::SettingsFileGuard()
 
 SettingsFileGuard::~SettingsFileGuard()
 {
-    restoreBackup();
     userSettingsFile().deleteFile();
 
+    if (! isShared())
+    {
+        commonSettingsFile().deleteFile();
+        return;
+    }
+
+    restoreBackup();
     ::flock (lockHandle, LOCK_UN);
     ::close (lockHandle);
 }
 
 juce::File SettingsFileGuard::commonSettingsFile()
 {
-    return settingsOptions (true).getDefaultFile();
+    return settingsFile (true);
 }
 
 juce::File SettingsFileGuard::userSettingsFile()
 {
-    return settingsOptions (false).getDefaultFile();
+    return settingsFile (false);
+}
+
+bool SettingsFileGuard::storeSizeRatio (const juce::String& text)
+{
+    WindowSettings settings;
+    auto* file = settings.get();
+
+    if (file == nullptr)
+        return false;
+
+    file->setValue ("sizeRatio", text);
+    return file->saveIfNeeded();
+}
+
+juce::String SettingsFileGuard::storedSizeRatio()
+{
+    WindowSettings settings;
+    auto* file = settings.get();
+    return file != nullptr ? file->getValue ("sizeRatio") : juce::String();
 }

@@ -1,3 +1,4 @@
+#include "PrivateVarFolder.h"
 #include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,10 @@
 
 int main (int argc, char** argv)
 {
-    // Every test process runs with HOME in a fresh temporary folder.
+    // Every test process runs with HOME in a fresh temporary folder and, where the system allows
+    // it, with a /var of its own; both before any thread starts.
     TemporaryHome home;
+    PrivateVarFolder privateVar;
     ::testing::InitGoogleTest (&argc, argv);
 
     int result = 0;
