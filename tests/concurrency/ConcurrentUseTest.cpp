@@ -1,4 +1,5 @@
 #include "GuipluginAudioProcessor.h"
+#include "MessageLoop.h"
 #include "ParameterIds.h"
 #include "PresetBox.h"
 #include "ProcessorPresetManager.h"
@@ -185,8 +186,9 @@ TEST (ConcurrentUse, HostAudioParametersAndPresetsAtOnce)
         }
 
         // Each thread does its share before the end, however the threads were scheduled.
-        for (int wait = 0; wait < 3000 && (blocks < 100 || stateCycles < 20 || parameterMoves < 100 || markedLoads < 10); ++wait)
-            messageManager->runDispatchLoopUntil (10);
+        testSupport::runMessageLoopUntil ([&]
+                                          { return blocks >= 100 && stateCycles >= 20 && parameterMoves >= 100 && markedLoads >= 10; },
+                                          30000);
 
         if (editor != nullptr)
         {
