@@ -26,27 +26,29 @@ enum Gate
 
 constexpr int numGateValues = numGates * numUnits;
 
-// The units' blocks in the gate arrays: units 0-15, 16-31 and 32-39.
+// The units' blocks in the gate arrays: units 0-15, 16-31 and 32-39. The functions are inlined
+// wherever they are called, so that an object built for a wider instruction set keeps no copy of
+// its own that the linker could choose for every caller.
 constexpr int blockSize = 16;
 
-constexpr int blockStart (int unit) noexcept
+[[gnu::always_inline]] constexpr int blockStart (int unit) noexcept
 {
     return unit - unit % blockSize;
 }
 
-constexpr int unitsInBlock (int unit) noexcept
+[[gnu::always_inline]] constexpr int unitsInBlock (int unit) noexcept
 {
     return blockStart (unit) + blockSize <= numUnits ? blockSize : numUnits - blockStart (unit);
 }
 
 /** Where the gate arrays hold unit u of gate G. */
-constexpr int gateIndex (int gate, int unit) noexcept
+[[gnu::always_inline]] constexpr int gateIndex (int gate, int unit) noexcept
 {
     return numGates * blockStart (unit) + gate * unitsInBlock (unit) + unit - blockStart (unit);
 }
 
 /** The gate whose values are at index i of the gate arrays. */
-constexpr int gateAt (int index) noexcept
+[[gnu::always_inline]] constexpr int gateAt (int index) noexcept
 {
     const int start = index / (numGates * blockSize) * blockSize;
     const int size = unitsInBlock (start);

@@ -2,7 +2,7 @@
 
 #include "LstmStep.h"
 
-#include <iterator>
+#include <type_traits>
 
 template <int numInputs>
 void LstmLayer<numInputs>::forwardSixteenWide (const float* inputFrame) noexcept
@@ -258,7 +258,7 @@ private:
 
         for (int p = 0; p < numLayers; ++p)
         {
-            for (int k = 0; k < (int) std::size (Units::vectors); ++k)
+            for (int k = 0; k < (int) std::extent_v<decltype (Units::vectors)>; ++k)
             {
                 const int slot = k < numSigmoids ? numSigmoids * p + k : (k * numLayers) + p;
                 f (this->gates[p][Units::vectors[k]], this->gateBatch.z[slot]);
@@ -421,7 +421,7 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         set.template finishGates<0, 1, 2, 3> (sums, gates, frame);
 
         for (auto& layerSums : sums)
-            for (int v : { 0, 1, 2, 3 })
+            for (int v = 0; v < 4; ++v)
                 layerSums[v] = V::zero();
 
         UnitLevels<LeadingUnits<numLayers>> leading (set, gates);
@@ -439,7 +439,7 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
         set.template finishGates<4, 5, 6, 7, 8, 9> (sums, gates, frame);
 
         for (auto& layerSums : sums)
-            for (int v : { 4, 5, 6, 7, 8, 9 })
+            for (int v = 4; v < 10; ++v)
                 layerSums[v] = V::zero();
 
         forEachIndex<numLevels - start> ([&] (auto level) BLOCK_INLINE
@@ -462,7 +462,8 @@ void processBlock (LstmNetwork<1>* const (&networks)[numLayers], const float* co
     }
 
     for (int p = 0; p < numLayers; ++p)
-        std::fill (std::begin (networks[p]->inputFrame), std::end (networks[p]->inputFrame), x[p]);
+        for (auto& value : networks[p]->inputFrame)
+            value = x[p];
 }
 } // namespace
 

@@ -22,8 +22,9 @@
 // object exports nothing but its entry points, named for their width (which the callers reach
 // only after checking the processor), and runs no code of its own while the module loads; in the
 // linked module no other function holds wide code.
-// An unoptimised build fails, rightly: there the step's small helpers and the standard library's
-// are not inlined but defined, in every object that uses them.
+// It holds unoptimised too (the debug kind of build), where small helpers are defined rather than
+// inlined: the wide objects' own have internal linkage, and they call none of the standard
+// library's.
 
 namespace
 {
