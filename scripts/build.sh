@@ -4,7 +4,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 bash "$root/scripts/setup.sh" --plugin
-configure_and_build "$root/build" -DKORVALUNE_BUILD_TESTS=OFF -DKORVALUNE_BUILD_BENCHMARKS=OFF -DKORVALUNE_BUILD_TOOLS=OFF
+configure_and_build "$root/build" release -DKORVALUNE_BUILD_TESTS=OFF -DKORVALUNE_BUILD_BENCHMARKS=OFF -DKORVALUNE_BUILD_TOOLS=OFF
 
 bundle="$root/build/plugin/Korvalune_artefacts/Release/VST3/Korvalune.vst3"
 if [ ! -f "$bundle/Contents/x86_64-linux/Korvalune.so" ]; then

@@ -15,9 +15,7 @@ dir="$root/build-fuzz"
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(state preset network)
 
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 -DKORVALUNE_BUILD_FUZZERS=ON \
-    -DKORVALUNE_BUILD_TESTS=OFF -DKORVALUNE_BUILD_BENCHMARKS=OFF -DKORVALUNE_BUILD_TOOLS=OFF
+cmake -S "$root" -B "$dir" -G Ninja -DKORVALUNE_BUILD_KIND=fuzz -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19
 cmake --build "$dir" --parallel "$jobs" --target "${targets[@]/#/korvalune_fuzz_}"
 
 seconds="${KORVALUNE_FUZZ_SECONDS:-60}"

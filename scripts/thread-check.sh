@@ -6,8 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 dir="$root/build-tsan"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVALUNE_SANITIZE=thread \
-    -DKORVALUNE_BUILD_BENCHMARKS=OFF -DKORVALUNE_BUILD_TOOLS=OFF
+cmake -S "$root" -B "$dir" -G Ninja -DKORVALUNE_BUILD_KIND=thread
 cmake --build "$dir" --parallel "$jobs" --target ConcurrentUseTest
 
 export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}"
